@@ -1,0 +1,4 @@
+// Program entry: the demo takes no arguments.
+#include "demo.h"
+
+int main(int, char**) { return demoRun(); }

@@ -1,0 +1,4 @@
+// The logo's drop, bounce and settle.
+#include "demo.h"
+
+void updateLogo() {}

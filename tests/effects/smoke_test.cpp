@@ -1,0 +1,1 @@
+// Effect tests arrive with the effects.

@@ -1,0 +1,11 @@
+// png_write: saves SDL surfaces (any pixel format) as 24-bit RGB PNG files, for tests and tools.
+#ifndef PNG_WRITE_H
+#define PNG_WRITE_H
+
+#include <SDL.h>
+
+// Writes s as an RGB PNG, scaled up by an integer factor with nearest
+// neighbour (1 keeps the size). False, with SDL_GetError() set, on failure.
+bool pngWriteSurface(SDL_Surface* s, const char* path, int scale = 1);
+
+#endif
