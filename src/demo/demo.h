@@ -56,6 +56,7 @@ void updateLogo();
 // leaves the audio device closed and the music unloaded.
 void demoStartup(bool withAudio);
 void demoHandleEvent(const SDL_Event& event);
+void demoPollEvents(); // handles every queued event, in queue order
 // One frame: events, tick, black fill, timeline, end test, flip, and the 1 ms
 // yield when realTime (the capture tool skips it).
 void demoFrame(bool realTime);

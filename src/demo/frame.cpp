@@ -39,9 +39,13 @@ void demoHandleEvent(const SDL_Event& event) {
     }
 }
 
-void demoFrame(bool realTime) {
+void demoPollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) demoHandleEvent(event); // quit does not stop the draining
+}
+
+void demoFrame(bool realTime) {
+    demoPollEvents();
     demo.tick = static_cast<Sint32>(gfxTicks() / 500);
     gfxFill(demo.screen, 0, 0, 0);
     drawTimeline();
