@@ -1,1 +1,0 @@
-// Effect tests arrive with the effects.
