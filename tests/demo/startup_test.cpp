@@ -1,0 +1,94 @@
+// Start-up in-process: "Loading" centred at row 100 in the big font, the loaded state, and pictures of both fonts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "demo.h"
+#include "gfx.h"
+#include "png_write.h"
+
+namespace {
+
+std::string pictureDir() {
+    mkdir(DEMO_PICTURE_DIR, 0755);
+    return DEMO_PICTURE_DIR;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Box litBox(SDL_Surface* s) {
+    Box b;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (gfxGetPixel(s, x, y) != 0) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+// Every glyph of a font, "!" to "z", `perRow` to a line; returns the row below the last line.
+int drawGlyphSheet(SDL_Surface* sheet, const Font* font, int top, int perRow) {
+    const int lineHeight = fontTextHeight(font) + 4;
+    for (int first = 33; first <= 122; first += perRow, top += lineHeight) {
+        std::string line;
+        for (int c = first; c < first + perRow && c <= 122; ++c) line += static_cast<char>(c);
+        fontPutString(sheet, font, 4, top, line.c_str());
+    }
+    return top;
+}
+
+TEST(Startup, DrawsLoadingCentredWithoutFlipAndSetsTheState) {
+    demoStartup(false);
+    ASSERT_NE(demo.screen, nullptr);
+    EXPECT_EQ(demo.screen->w, 320);
+    EXPECT_EQ(demo.screen->h, 240);
+    EXPECT_EQ(demo.screen->format->BitsPerPixel, 16);
+    EXPECT_EQ(demo.scrollPos, 360);
+    EXPECT_EQ(demo.musicVolume, 62);
+    EXPECT_EQ(demo.logoMotion, 1);
+    EXPECT_EQ(demo.quit, 0);
+    ASSERT_NE(demo.logoImage, nullptr);
+    ASSERT_NE(demo.zarImage, nullptr);
+    EXPECT_TRUE(demo.zarImage->flags & SDL_SRCCOLORKEY);
+
+    const Box b = litBox(demo.screen);
+    const int width = fontTextWidth(demo.bigFont, "Loading");
+    const int pen = 160 - width / 2;
+    EXPECT_GE(b.top, 100);
+    EXPECT_LE(b.bottom, 100 + fontTextHeight(demo.bigFont) - 1);
+    // Glyphs may reach halfway into their marker columns, a couple of pixels at most.
+    EXPECT_NEAR(b.left, pen, 3);
+    EXPECT_NEAR(b.right, pen + width - 1, 3);
+    EXPECT_TRUE(pngWriteSurface(demo.screen, (pictureDir() + "/startup.png").c_str(), 2));
+
+    SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 400, 16, 0, 0, 0, 0);
+    gfxFill(sheet, 0, 0, 0);
+    int top = drawGlyphSheet(sheet, demo.smallFont, 8, 30);
+    top = drawGlyphSheet(sheet, demo.bigFont, top + 8, 12);
+    fontPutString(sheet, demo.smallFont, 4, top + 8, "Deadline for gp2x demo compo was coming...");
+    fontPutString(sheet, demo.smallFont, 4, top + 24, "Keep making GP32/GP2X demos! 23;'");
+    EXPECT_TRUE(pngWriteSurface(sheet, (pictureDir() + "/fonts.png").c_str(), 3));
+    SDL_FreeSurface(sheet);
+    demoShutdown();
+}
+
+TEST(Startup, FontsHoldEveryGlyphTheTextsUse) {
+    demoStartup(false);
+    for (const Font* font : {demo.smallFont, demo.bigFont}) {
+        EXPECT_EQ(font->RunCount, 91); // "!" to "z"
+        for (int c = 33; c <= 122; ++c) {
+            const char text[2] = {static_cast<char>(c), 0};
+            EXPECT_GT(fontTextWidth(font, text), 0) << "code " << c;
+        }
+    }
+    demoShutdown();
+}
+
+} // namespace
