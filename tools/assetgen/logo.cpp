@@ -10,7 +10,7 @@
 namespace {
 
 // Letter geometry in pixels; the letters are drawn as exact shapes and sampled.
-constexpr double kW = 23, kH = 44, kS = 7; // letter box and stroke width
+constexpr double kW = 24, kH = 44, kS = 7; // letter box and stroke width: 200 pixels in all
 constexpr double kGap = 3;                 // between letter boxes
 constexpr double kSlant = 0.15;            // rightward lean per pixel of height
 constexpr int kDepth = 5;                  // extrusion, pixels down and to the right

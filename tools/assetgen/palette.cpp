@@ -6,12 +6,14 @@
 
 namespace {
 
-// Most of the fire burns at low and middle heat, so the ramp spends little
-// room on black and reaches a glowing red early; white is kept for the core.
+// The fire seldom gets hot: away from the seeded bottom row half of its
+// visible cells stay below heat 45 and few pass 100. So the ramp leaves only
+// the coldest cells black, is red by 45, orange by 85 and yellow by 140; the
+// rest, up to white, is for the sparks at the base.
 const std::vector<ColourStop> kFireRamp = {
-    {0, {0, 0, 0}},        {16, {0, 0, 0}},       {40, {100, 0, 0}},     {80, {224, 24, 0}},
-    {110, {255, 80, 0}},   {140, {255, 140, 0}},  {170, {255, 185, 10}}, {200, {255, 230, 50}},
-    {230, {255, 255, 150}}, {255, {255, 255, 255}}};
+    {0, {0, 0, 0}},       {8, {0, 0, 0}},         {24, {90, 0, 0}},        {45, {200, 20, 0}},
+    {65, {255, 80, 0}},   {85, {255, 140, 0}},    {110, {255, 200, 20}},   {140, {255, 240, 80}},
+    {190, {255, 255, 180}}, {255, {255, 255, 255}}};
 
 // RGB565: rrrrrggggggbbbbb. Each channel only grows along the ramp, so the values grow too.
 unsigned rgb565(Rgb c) { return (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3; }
