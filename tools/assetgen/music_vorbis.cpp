@@ -34,6 +34,7 @@ void drain(vorbis_dsp_state& vd, vorbis_block& vb, ogg_stream_state& os, std::ve
 std::vector<uint8_t> encodeOggVorbis(const std::vector<float>& interleaved, long rate,
                                      float quality, const std::vector<VorbisTag>& tags) {
     std::vector<uint8_t> out;
+    if (rate <= 0 || !(quality >= -0.1f && quality <= 1.0f)) return out; // libvorbis would clamp quietly
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, 2, rate, quality) != 0) {
