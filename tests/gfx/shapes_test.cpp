@@ -1,5 +1,6 @@
 // Lines and circles: exact point sets, both writers, and shapes that run off the surface.
 #include "gfx.h"
+#include "guarded_window.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -135,33 +136,6 @@ TEST_F(Shapes, circle_radius_3_reaches_its_extremes) {
     EXPECT_EQ(gfxGetPixel(s.get(), 13, 10), 1u); // rightmost on the centre row
 }
 
-// A window surface that shares the pixels of a larger parent, with guard
-// values all round: a write outside the window shows in the parent.
-struct Window {
-    static constexpr int kMargin = 8;
-    static constexpr Uint32 kGuard = 0xA5A5A5A5;
-    SurfacePtr parent;
-    SurfacePtr view;
-
-    Window(int w, int h) : parent(makeRgb32(w + 2 * kMargin, h + 2 * kMargin)) {
-        SDL_FillRect(parent.get(), nullptr, kGuard);
-        Uint8* origin = static_cast<Uint8*>(parent->pixels) + kMargin * parent->pitch + kMargin * 4;
-        view.reset(SDL_CreateRGBSurfaceFrom(origin, w, h, 32, parent->pitch, 0x00FF0000, 0x0000FF00,
-                                            0x000000FF, 0));
-        SDL_FillRect(view.get(), nullptr, 0);
-    }
-
-    bool guardIntact() const {
-        for (int x = 0; x < parent->w; ++x)
-            for (int y = 0; y < parent->h; ++y) {
-                const bool inside = x >= kMargin && x < kMargin + view->w && y >= kMargin &&
-                                    y < kMargin + view->h;
-                if (!inside && gfxGetPixel(parent.get(), x, y) != kGuard) return false;
-            }
-        return true;
-    }
-};
-
 // The points of the whole shape: drawn shifted into the middle of a canvas
 // big enough to hold all of it, then shifted back and cut to w x h.
 Points unclippedWithin(const Draw& draw, Writer wr, int w, int h) {
@@ -207,7 +181,7 @@ TEST_F(Shapes, shapes_off_the_surface_write_only_their_visible_points) {
     for (const Case& c : cases) {
         for (Writer wr : kWriters) {
             SCOPED_TRACE(std::string(c.name) + " / " + writerName(wr));
-            Window win(kW, kH);
+            GuardedWindow win(kW, kH);
             c.draw(win.view.get(), wr, 0, 0);
             EXPECT_EQ(written(win.view.get()), sorted(unclippedWithin(c.draw, wr, kW, kH)));
             EXPECT_TRUE(win.guardIntact());
@@ -226,7 +200,7 @@ TEST_F(Shapes, lines_from_far_starts_land_where_stepping_would) {
                 SCOPED_TRACE("from (" + std::to_string(x0) + ", " + std::to_string(y0) + ") to (" +
                              std::to_string(end.first) + ", " + std::to_string(end.second) + ")");
                 const Draw draw = line(x0, y0, end.first, end.second);
-                Window win(kW, kH);
+                GuardedWindow win(kW, kH);
                 draw(win.view.get(), Writer::Raw, 0, 0);
                 ASSERT_EQ(written(win.view.get()),
                           sorted(unclippedWithin(draw, Writer::Raw, kW, kH)));
@@ -258,7 +232,7 @@ TEST_F(Shapes, lines_between_extreme_ends_stay_exact) {
     for (const Case& c : cases) {
         for (Writer wr : kWriters) {
             SCOPED_TRACE(std::string(c.name) + " / " + writerName(wr));
-            Window win(kW, kH);
+            GuardedWindow win(kW, kH);
             line(c.x0, c.y0, c.x1, c.y1)(win.view.get(), wr, 0, 0);
             EXPECT_EQ(written(win.view.get()), sorted(c.expected));
             EXPECT_TRUE(win.guardIntact());
@@ -267,7 +241,7 @@ TEST_F(Shapes, lines_between_extreme_ends_stay_exact) {
 }
 
 TEST_F(Shapes, circle_with_extreme_centre_draws_nothing) {
-    Window win(6, 6);
+    GuardedWindow win(6, 6);
     gfxDrawCircleRaw(win.view.get(), 5, INT_MAX, INT_MIN, 1);
     gfxDrawCircleRaw(win.view.get(), INT_MAX, INT_MIN, INT_MIN, 1);
     EXPECT_TRUE(written(win.view.get()).empty());
