@@ -39,6 +39,8 @@ void demoStartup(bool withAudio) {
         std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
         std::exit(2);
     }
+    // SDL 1.2 handed over a black screen; its compatibility layer over SDL2 may not.
+    gfxFill(demo.screen, 0, 0, 0);
     SDL_JoystickOpen(0); // opening it is what makes the pad's buttons arrive as events
     SDL_ShowCursor(0);
 
