@@ -129,9 +129,10 @@ TEST_F(TimelineFrames, fire_is_not_drawn_after_tick_79) {
 }
 
 TEST_F(TimelineFrames, bob_scene_is_the_trails_then_the_caption) {
+    // Off the whole seconds, where the trails deliberately skip a frame.
     for (Sint32 tick : {80, 100, 129}) {
         SCOPED_TRACE("tick " + std::to_string(tick));
-        EXPECT_TRUE(expectFrame(msOf(tick), [](const Expected& e) {
+        EXPECT_TRUE(expectFrame(msOf(tick) + 250, [](const Expected& e) {
             e.bobs.draw();
             e.small(30, 190, "All we got some oldskool effects.");
         }));
