@@ -71,13 +71,16 @@ void arpBeats(Score& s, double beat, double beats, const Chord& c, float vel) {
     }
 }
 
-// Off-beat chip chord stabs: one pulse racing through root, third and fifth.
+// A chip chord: one pulse racing through root, third and fifth.
+void chipChord(Score& s, double beat, double beats, const Chord& c, int octaves, float vel, float pan) {
+    Note& n = s.add(Voice::Chord, beat, beats, c.pad[0] + 12 * octaves, vel, pan);
+    n.arp[1] = static_cast<int8_t>(c.pad[1] - c.pad[0]);
+    n.arp[2] = static_cast<int8_t>(c.pad[2] - c.pad[0]);
+}
+
+// Off-beat chord stabs.
 void stabBar(Score& s, double beat, const Chord& c, float vel) {
-    for (int i = 0; i < 4; ++i) {
-        Note& n = s.add(Voice::Chord, beat + i + 0.5, 0.35, c.pad[0] + 12, vel, 0.2f);
-        n.arp[1] = static_cast<int8_t>(c.pad[1] - c.pad[0]);
-        n.arp[2] = static_cast<int8_t>(c.pad[2] - c.pad[0]);
-    }
+    for (int i = 0; i < 4; ++i) chipChord(s, beat + i + 0.5, 0.35, c, 1, vel, 0.2f);
 }
 
 // Sixteenth snares swelling into the next section, with a riser under them.
@@ -99,7 +102,8 @@ void intro(Score& s) {
         if (bar >= 8) s.drums(Voice::Kick, b, 4, "x...x...x...x...", 0.8f);
         if (bar >= 8 && bar < 12) s.add(Voice::SubBass, b, 3.8, c.bass, 0.8f);
         if (bar >= 12) bassBar(s, b, c, 0.8f);
-        if (bar >= 8) s.drums(Voice::HatClosed, b, 4, bar < 12 ? "..x...x...x...x." : "x.x.x.x.x.x.x.x.", 0.8f, 0.3f);
+        const char* hats = bar < 12 ? "..x...x...x...x." : "x.x.x.x.x.x.x.x.";
+        if (bar >= 8) s.drums(Voice::HatClosed, b, 4, hats, 0.8f, 0.3f);
         if (bar >= 12 && bar < 19) s.drums(Voice::Snare, b, 4, "....x.......x...", 0.9f);
     }
     s.melody(Voice::Flute, 64, kTuneA, 0.5f, -0.1f);
@@ -167,8 +171,8 @@ void theme(Score& s) {
 }
 
 // Credits and greetings, beats 240 to the end: half-time drums under the
-// flute, then pads and arpeggio alone with a blip on every greeting, then
-// a last A minor chord that the demo fades out.
+// flute, then pads and arpeggio alone, a blip on every greeting, and a last
+// A minor chord that the demo fades out.
 void outro(Score& s) {
     s.add(Voice::Crash, 240, 1, 0, 1.0f);
     for (int bar = 0; bar < 8; ++bar) {
@@ -183,12 +187,11 @@ void outro(Score& s) {
         } else {
             arpBeats(s, b, 4, c, 0.7f - 0.08f * (bar - 4));
             s.drums(Voice::HatClosed, b, 4, "x...x...x...x...", 0.4f, 0.3f);
-            for (int k = 0; k < 2; ++k) {
-                Note& n = s.add(Voice::Chord, b + 2 * k, 0.4, c.pad[0] + 24, 0.6f, k ? 0.6f : -0.6f);
-                n.arp[1] = static_cast<int8_t>(c.pad[1] - c.pad[0]);
-                n.arp[2] = static_cast<int8_t>(c.pad[2] - c.pad[0]);
-            }
         }
+    }
+    for (int tick = 255; tick <= 279; tick += 2) { // a greeting appears on every odd tick
+        const Chord& c = tick < 272 ? kLoop[(tick - 240) / 4 % 4] : Am;
+        chipChord(s, tick, 0.4, c, 2, 0.6f, tick % 4 == 1 ? 0.6f : -0.6f);
     }
     s.melody(Voice::Flute, 240, kTuneA, 0.8f);
     pad(s, 272, 10, Am, 1.0f, 0.4f, 0.1f);

@@ -12,7 +12,7 @@
 #include "music_score.h"
 
 constexpr int kSongFrames = kSampleRate * 285 / 2; // 142.5 s: the demo fades out by 140.5 s
-constexpr float kSongCeiling = 0.84f;              // -1.5 dBFS: room for the encoder's overshoot
+constexpr float kSongCeiling = 0.80f;              // -1.9 dBFS: room for the encoder's overshoot
 
 Score composeSong();
 

@@ -24,8 +24,9 @@ struct Patch {
     float level, echo;                      // dry gain, echo send
 };
 
-// Levels are set against each other by ear and by the section RMS; the
-// master gain sits on top.
+// Levels are balanced against each other by the sections' RMS; the master
+// gain sits on top. Columns: wave, duty | attack, decay, sustain, release |
+// vibrato, its delay | detune | cutoff lo, hi, env, q | level, echo.
 Patch patchFor(Voice v) {
     switch (v) {
     case Voice::Lead:     return {Wave::Pulse, 0.25f, 0.005f, 0.25f, 0.55f, 0.06f, 0.20f, 0.18f, 0, 0, 0, 0, 1, 0.20f, 0.30f};
