@@ -1,6 +1,4 @@
 // The two fonts, gfx/lfont.bmp (running text) and gfx/bfont.bmp (headings), in the marker-row format.
-#include <cstdio>
-
 #include "assetgen.h"
 #include "draw.h"
 #include "glyphs.h"
