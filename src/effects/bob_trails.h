@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 struct Bob {
     static constexpr int kPathLength = 512;
 
@@ -24,6 +26,19 @@ struct Bob {
     SDL_Surface* raw = nullptr;
     Sint32 pathX[kPathLength] = {}; // top-left corner of the bob at each point
     Sint32 pathY[kPathLength] = {};
+
+private:
+    friend class BobTrails;
+    struct Run { // rows top .. top+length-1 of one column of the shape
+        int column;
+        int top;
+        int length;
+    };
+    // The non-green runs of raw, column by column; remade when raw changes.
+    const std::vector<Run>& shape();
+
+    std::vector<Run> runs;
+    const SDL_Surface* runsOf = nullptr; // the surface that runs describe
 };
 
 class BobTrails {
@@ -34,8 +49,11 @@ public:
     BobTrails();
     ~BobTrails() {}
 
-    // False when a bob image cannot be loaded (draw then skips that bob).
+    // False when a bob image cannot be loaded (draw then skips that bob) or
+    // when screen is null (nothing is done).
     bool init(SDL_Surface* screen);
+    // Skipped whole when the clock (gfxTicks) is an exact multiple of 1000 ms.
+    // Draws over at most 320x240 of the screen; does nothing before init.
     void draw();
     void stamp(int j, int px, int py); // cells outside the buffer are dropped
     void decay();
@@ -46,6 +64,10 @@ public:
     Sint32 pathIndex;              // 0..511, shared by every bob
     Bob bob[2];
     SDL_Surface* screen = nullptr; // drawing target, set by init; not owned
+
+private:
+    void drawAndDecay();
+    void stampWith(int j, int px, int py, Sint32 value);
 };
 
 #endif

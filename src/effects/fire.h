@@ -20,15 +20,40 @@ public:
 
     // Stores the target, then reads data/fire_palette.txt (one 16-bit pixel value a line).
     void loadPalette(SDL_Surface* target);
+    // The reading behind loadPalette, from any file: line k gives entry k by
+    // strtol's base-10 rules, saturated to 32 bits; a last line feed adds one
+    // more (empty) line; lines past the 256th are dropped. False when the file
+    // cannot be opened, which leaves the palette as it was.
+    bool readPalette(const char* path);
     // Presets 0..10 pick the cooling pair; any other number changes nothing.
     void setPreset(int preset);
+    // Seeds the bottom row, spreads the heat upward in place and draws every
+    // cell. A null target or a zero divisor makes it do nothing; a target
+    // larger than the field is drawn only over the field's 320x240.
     void step();
+
+    // The bottom-row seed for one rand() result: |r + 2768| mod 256, the sum
+    // and its magnitude wrapping like 32-bit two's complement.
+    static int seedFrom(int r);
 
     SDL_Surface* target = nullptr; // not owned
     Sint32 multiplier;
     Sint32 divisor;
     Sint32 palette[256] = {};      // pixel values, already in the target's format
     Sint32 heat[kWidth * kHeight]; // cell (x, y) is heat[x * kHeight + y]
+
+private:
+    bool prepareScale();
+    void spreadPlain(int w, int h);
+    void spreadAndDrawFast(int w, int h);
+
+    // (s * multiplier) / divisor as (s * scaleFactor) >> scaleShift, checked
+    // exact for every sum s of four heats (0..1020); remade when the pair changes.
+    Sint32 scaledMultiplier = 0;
+    Sint32 scaledDivisor = 0; // 0: nothing prepared yet
+    Uint32 scaleFactor = 0;
+    int scaleShift = 0;
+    bool scaleExact = false;
 };
 
 #endif

@@ -1,0 +1,136 @@
+// The fire: presets, the rand() seed row, and the upward spread fused with drawing, column by column.
+#include "fire.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "column_draw.h"
+
+namespace {
+
+struct Preset {
+    Sint32 multiplier;
+    Sint32 divisor;
+};
+
+// Flame length falls with 4 * multiplier / divisor; 7, 8 and 9 are the same on purpose.
+constexpr Preset kPresets[] = {
+    {5, 25},    {32, 129},   {32, 135},   {128, 520},  {128, 518}, {64, 257},
+    {128, 513}, {256, 1025}, {256, 1025}, {256, 1025}, {32, 128},
+};
+
+constexpr Uint32 kMaxSum = 4 * 255; // four source cells of heat 0..255
+
+// Finds factor and shift with (s * factor) >> shift == (s * m) / d for every
+// sum s in 0..kMaxSum, the product staying within 32 bits. The pair must keep
+// heats in 0..255 (4m <= d), or sums could leave the checked range.
+bool findScale(Sint32 m, Sint32 d, Uint32& factor, int& shift) {
+    if (m < 0 || d <= 0 || 4 * Sint64(m) > d) return false;
+    for (int k = 1; k < 32; ++k) {
+        const Uint64 f = ((Uint64(m) << k) + Uint64(d) - 1) / Uint64(d); // rounded up
+        if (f * kMaxSum > 0xFFFFFFFFu) break;
+        bool exact = true;
+        for (Uint32 s = 0; s <= kMaxSum && exact; ++s)
+            exact = (s * Uint32(f)) >> k == s * Uint32(m) / Uint32(d);
+        if (exact) {
+            factor = Uint32(f);
+            shift = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One column of the spread for a field at least 3 rows high. Rows 0..h-3 read
+// only the old cells below them in this column and the right one, and the new
+// left column, so that loop carries no dependence and vectorises. The last two
+// rows wrap to rows 0 and 1, which this column has already renewed.
+void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
+                  const Sint32* __restrict right, int h, Uint32 factor, int shift) {
+    for (int y = 0; y < h - 2; ++y) {
+        const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) +
+                         Uint32(col[y + 2]);
+        col[y] = Sint32((s * factor) >> shift);
+    }
+    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
+    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
+    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    col[h - 1] = Sint32((top * factor) >> shift); // the seed row, renewed from the top rows
+}
+
+} // namespace
+
+FireEffect::FireEffect() : multiplier(128), divisor(513), heat() {}
+
+void FireEffect::setPreset(int preset) {
+    const unsigned row = static_cast<unsigned>(preset); // negative numbers wrap far past the table
+    if (row >= std::size(kPresets)) return;
+    multiplier = kPresets[row].multiplier;
+    divisor = kPresets[row].divisor;
+}
+
+int FireEffect::seedFrom(int r) {
+    Sint64 sum = Sint64(r) + 2768;
+    if (sum > 0x7FFFFFFF) sum -= Sint64(1) << 32; // the 32-bit sum wraps negative
+    const Sint64 magnitude = sum < 0 ? -sum : sum; // 2^31 here is -2^31 in 32 bits: 0 mod 256 alike
+    return int(magnitude % 256);
+}
+
+void FireEffect::step() {
+    if (!target || !target->pixels || divisor == 0) return;
+    const int w = std::min(target->w, kWidth);
+    const int h = std::min(target->h, kHeight);
+    if (w < 1 || h < 1) return;
+
+    for (int x = 0; x < w; ++x) heat[x * kHeight + h - 1] = seedFrom(std::rand());
+    if (w >= 2 && h >= 3 && prepareScale()) {
+        spreadAndDrawFast(w, h);
+    } else {
+        spreadPlain(w, h);
+        drawColumns(target, 0, 0, w, h, heat, kHeight, reinterpret_cast<const Uint32*>(palette));
+    }
+}
+
+bool FireEffect::prepareScale() {
+    if (multiplier != scaledMultiplier || divisor != scaledDivisor) {
+        scaledMultiplier = multiplier;
+        scaledDivisor = divisor;
+        scaleExact = findScale(multiplier, divisor, scaleFactor, scaleShift);
+    }
+    return scaleExact;
+}
+
+// Cell by cell with both wraps, for targets too small for the column form
+// (one column, or fewer than three rows) and for pairs without an exact scale.
+void FireEffect::spreadPlain(int w, int h) {
+    for (int x = 0; x < w; ++x) {
+        const int left = (x + w - 1) % w;
+        const int right = (x + 1) % w;
+        for (int y = 0; y < h; ++y) {
+            const int y1 = (y + 1) % h;
+            const int y2 = (y + 2) % h;
+            const Sint64 s = Sint64(heat[x * kHeight + y1]) + heat[left * kHeight + y1] +
+                             heat[right * kHeight + y1] + heat[x * kHeight + y2];
+            heat[x * kHeight + y] = Sint32(s * multiplier / divisor);
+        }
+    }
+}
+
+// A column is final as soon as it is spread (later columns only read it), so
+// it is drawn while still in cache, a few columns at a time.
+void FireEffect::spreadAndDrawFast(int w, int h) {
+    constexpr int kDrawGroup = 4;
+    const Uint32* colours = reinterpret_cast<const Uint32*>(palette); // same bits as the Sint32 entries
+    int drawn = 0;
+    for (int x = 0; x < w; ++x) {
+        const int left = x == 0 ? w - 1 : x - 1;  // column w-1 still holds the last step (and the seed)
+        const int right = x == w - 1 ? 0 : x + 1; // column 0 already holds this step
+        spreadColumn(heat + x * kHeight, heat + left * kHeight, heat + right * kHeight, h,
+                     scaleFactor, scaleShift);
+        if (x + 1 - drawn == kDrawGroup || x + 1 == w) {
+            drawColumns(target, drawn, 0, x + 1 - drawn, h, heat + drawn * kHeight, kHeight, colours);
+            drawn = x + 1;
+        }
+    }
+}

@@ -1,0 +1,148 @@
+// The fast forms against the plain oracle, frame after frame, byte for byte, on every pixel size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "effects_oracle.h"
+#include "effects_test_util.h"
+#include "test_support.h"
+
+namespace {
+
+struct Target {
+    int w, h, bitsPerPixel;
+};
+
+// Palette values with bits in every byte, so a dropped or misplaced byte shows.
+Sint32 patternValue(int v) { return Sint32(0x9E3779B9u * Uint32(v + 1)); }
+
+// Runs the oracle and the real step side by side on twins from the same field.
+void expectFireMatches(const Target& size, const std::vector<int>& presets, int framesPerPreset) {
+    SurfacePtr fastScreen = makeSurface(size.w, size.h, size.bitsPerPixel);
+    SurfacePtr plainScreen = makeSurface(size.w, size.h, size.bitsPerPixel);
+    auto fast = std::make_unique<FireEffect>(), plain = std::make_unique<FireEffect>();
+    fast->target = fastScreen.get();
+    plain->target = plainScreen.get();
+    for (int v = 0; v < 256; ++v) fast->palette[v] = plain->palette[v] = patternValue(v);
+    int frame = 0;
+    for (int preset : presets) {
+        fast->setPreset(preset);
+        plain->setPreset(preset);
+        for (int i = 0; i < framesPerPreset; ++i, ++frame) {
+            std::srand(frame + 1); // both consume the same rand() sequence
+            oracle::fireStep(*plain);
+            std::srand(frame + 1);
+            fast->step();
+            ASSERT_EQ(std::memcmp(fast->heat, plain->heat, sizeof fast->heat), 0)
+                << "preset " << preset << " frame " << frame;
+            ASSERT_EQ(surfaceBytes(fastScreen.get()), surfaceBytes(plainScreen.get()))
+                << "preset " << preset << " frame " << frame;
+        }
+    }
+}
+
+TEST(FastMatchesOracle, FireEveryPresetOnTheScreen) {
+    for (int preset = 0; preset <= 10; ++preset) {
+        SCOPED_TRACE(preset);
+        expectFireMatches({320, 240, 16}, {preset}, 300);
+    }
+}
+
+TEST(FastMatchesOracle, FireThroughTheDemosPresetSwitches) {
+    expectFireMatches({320, 240, 16}, {2, 5, 7, 9, 8, 6, 4}, 60);
+}
+
+TEST(FastMatchesOracle, FireOnEveryPixelSizeAndOddTargets) {
+    const Target targets[] = {
+        {320, 240, 8}, {320, 240, 24}, {320, 240, 32}, {1, 1, 16},   {1, 7, 16},   {2, 2, 16},
+        {2, 3, 16},    {3, 2, 16},     {7, 5, 24},     {13, 17, 16}, {320, 3, 16}, {5, 240, 32},
+        {319, 239, 16},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(testing::Message() << t.w << "x" << t.h << "x" << t.bitsPerPixel);
+        expectFireMatches(t, {10, 0, 7}, 30);
+    }
+}
+
+TEST(FastMatchesOracle, PlasmaOverAFullCycleInEveryQuarter) {
+    for (int bpp : {16, 8, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        SurfacePtr fastScreen = makeSurface(320, 240, bpp), plainScreen = makeSurface(320, 240, bpp);
+        auto p = std::make_unique<PlasmaEffect>();
+        SurfacePtr rgb32 = makeRgb32(1, 1);
+        p->initPalette(bpp == 32 ? rgb32->format : fastScreen->format);
+        p->initTable();
+        VirtualClock clock;
+        const int steps = bpp == 16 ? 256 : 16;
+        for (int step = 0; step < steps; ++step) {
+            clock.set(Uint32(step * 10 + step % 10)); // every step, at varying milliseconds within it
+            for (int q = 0; q < 4; ++q) {
+                const int x0 = q % 2 * 160, y0 = q / 2 * 120;
+                oracle::plasmaDraw(*p, plainScreen.get(), x0, y0);
+                p->draw(fastScreen.get(), x0, y0);
+            }
+            ASSERT_EQ(surfaceBytes(fastScreen.get()), surfaceBytes(plainScreen.get())) << "step " << step;
+        }
+    }
+}
+
+struct TrailsPair {
+    std::unique_ptr<BobTrails> fast, plain;
+    ~TrailsPair() {
+        if (fast) releaseBobs(*fast);
+        if (plain) releaseBobs(*plain);
+    }
+};
+
+void initPair(TrailsPair& pair, const std::string& folder, SDL_Surface* fastScreen, SDL_Surface* plainScreen) {
+    testScreen();
+    WorkingDir in(folder);
+    pair.fast = std::make_unique<BobTrails>();
+    pair.plain = std::make_unique<BobTrails>();
+    ASSERT_TRUE(pair.fast->init(fastScreen));
+    ASSERT_TRUE(pair.plain->init(plainScreen));
+}
+
+void expectTrailsMatch(TrailsPair& pair, SDL_Surface* fastScreen, SDL_Surface* plainScreen, int frames) {
+    VirtualClock clock;
+    for (int frame = 0; frame < frames; ++frame) {
+        clock.set(Uint32(1 + frame * 17)); // frame 647 falls on 11000 ms: a skipped frame
+        oracle::bobsDraw(*pair.plain);
+        pair.fast->draw();
+        ASSERT_EQ(pair.fast->pathIndex, pair.plain->pathIndex) << "frame " << frame;
+        ASSERT_EQ(std::memcmp(pair.fast->age, pair.plain->age, sizeof pair.fast->age), 0) << "frame " << frame;
+        ASSERT_EQ(surfaceBytes(fastScreen), surfaceBytes(plainScreen)) << "frame " << frame;
+    }
+}
+
+TEST(FastMatchesOracle, BobTrailsOverMoreThanAPathCycle) {
+    const std::string folder = bobFolder("bob_match", kSmallBobW, kSmallBobH, smallBobPixels());
+    SurfacePtr fastScreen = makeScreenSurface(), plainScreen = makeScreenSurface();
+    TrailsPair pair;
+    initPair(pair, folder, fastScreen.get(), plainScreen.get());
+    expectTrailsMatch(pair, fastScreen.get(), plainScreen.get(), 1100);
+}
+
+TEST(FastMatchesOracle, LargeBobTrailsAcrossTheEdges) {
+    constexpr int W = 60, Hb = 70;
+    std::vector<Uint32> rgb(W * Hb);
+    for (int k = 0; k < Hb; ++k)
+        for (int i = 0; i < W; ++i) rgb[k * W + i] = (i * i + k * k) % 97 < 30 ? kGreen : 0x30C050;
+    const std::string folder = bobFolder("bob_match_large", W, Hb, rgb);
+    SurfacePtr fastScreen = makeRgb32(320, 240), plainScreen = makeRgb32(320, 240);
+    TrailsPair pair;
+    initPair(pair, folder, fastScreen.get(), plainScreen.get());
+    for (BobTrails* t : {pair.fast.get(), pair.plain.get()})
+        for (int i = 0; i < Bob::kPathLength; ++i) { // sweeps up to the inclusive corner 320, 240
+            t->bob[0].pathX[i] = 200 + i % 121;
+            t->bob[0].pathY[i] = 150 + i % 91;
+            t->bob[1].pathX[i] = i % 330 - 5;
+            t->bob[1].pathY[i] = 240 - i % 250;
+        }
+    expectTrailsMatch(pair, fastScreen.get(), plainScreen.get(), 512);
+}
+
+} // namespace
