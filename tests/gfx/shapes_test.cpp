@@ -140,13 +140,13 @@ TEST_F(Shapes, circle_radius_3_reaches_its_extremes) {
 // big enough to hold all of it, then shifted back and cut to w x h.
 Points unclippedWithin(const Draw& draw, Writer wr, int w, int h) {
     constexpr int kShift = 200;
-    SurfacePtr canvas = makeRgb32(2 * kShift, 2 * kShift);
+    static SurfacePtr canvas = makeRgb32(2 * kShift, 2 * kShift); // one, cleared per shape
+    SDL_FillRect(canvas.get(), nullptr, 0);
     draw(canvas.get(), wr, kShift, kShift);
     Points inside;
-    for (const Point& p : written(canvas.get())) {
-        const int x = p.first - kShift, y = p.second - kShift;
-        if (x >= 0 && x < w && y >= 0 && y < h) inside.emplace_back(x, y);
-    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (gfxGetPixel(canvas.get(), x + kShift, y + kShift) != 0) inside.emplace_back(x, y);
     return inside;
 }
 
