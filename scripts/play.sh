@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target zorvane assets
+cmake --build build -j"$(nproc)" --target zorvane assets capture
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   cd build/run
@@ -16,5 +16,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec ./zorvane
 fi
 
-echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): cannot open the demo's window." >&2
-exit 1
+# No display: record the whole show with its music instead, frame by frame at a
+# virtual clock (about a minute of work for 141 seconds of demo).
+video="$PWD/build/zorvane.mp4"
+echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): recording the demo to a video instead." >&2
+(cd build/run && ./capture --video "$video")
+echo "The demo is recorded in $video (960x720, 60 frames a second, H.264 with AAC sound)."

@@ -1,0 +1,199 @@
+// The capture tool as its users run it: its arguments, the frames it writes, and a short video with the music.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo_frames.h"
+#include "png_read.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output; // standard output and error together
+};
+
+// Runs a shell command line in the working folder (the run folder).
+Outcome run(const std::string& command) {
+    Outcome r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool haveCapture() { return access("./capture", X_OK) == 0; }
+
+// Interleaved s16 samples of the video's sound from `at` for `seconds`, decoded by ffmpeg.
+std::vector<int16_t> soundOf(const std::string& video, double at, double seconds) {
+    const std::string command = "ffmpeg -v error -ss " + std::to_string(at) + " -t " +
+                                std::to_string(seconds) + " -i '" + video + "' -vn -f s16le -ac 2 -ar 22050 -";
+    std::vector<int16_t> samples;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return samples;
+    int16_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, sizeof buffer[0], 4096, p)) > 0) samples.insert(samples.end(), buffer, buffer + n);
+    pclose(p);
+    return samples;
+}
+
+double rms(const std::vector<int16_t>& s) {
+    double sum = 0;
+    for (int16_t v : s) sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+using CaptureTool = DemoFrames;
+
+TEST_F(CaptureTool, bad_arguments_get_a_reason_and_the_usage_line) {
+    ASSERT_TRUE(haveCapture()) << "build the capture target: it lives beside the demo in the run folder";
+    struct Case {
+        const char* args;
+        const char* reason;
+    } cases[] = {
+        {"", "nothing to capture"},
+        {"--at 3", "the last --at has no --png FILE"},
+        {"--png a.png", "needs a --at SECONDS before it"},
+        {"--at 3 --video v.mp4", "must be followed by --png FILE"},
+        {"--at -1 --png a.png", "--at wants seconds"},
+        {"--at 1s --png a.png", "--at wants seconds"},
+        {"--fps 0 --sheet s.png", "--fps wants a whole number"},
+        {"--fps 60.5 --sheet s.png", "--fps wants a whole number"},
+        {"--scale 17 --sheet s.png", "--scale wants a whole number"},
+        {"--sheet", "--sheet needs a value"},
+        {"--frames 3", "unknown argument '--frames'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(std::string("./capture ") + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("usage: capture"), std::string::npos) << r.output;
+    }
+    const Outcome help = run("./capture --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--video FILE"), std::string::npos) << help.output;
+}
+
+// Several frames in one pass, asked for out of order; each is the frame the
+// demo shows at that time, the same as one drawn here at that time.
+TEST_F(CaptureTool, frames_at_chosen_times_as_png) {
+    ASSERT_TRUE(haveCapture());
+    const std::string dir = tempDir();
+    struct Case {
+        const char* at;
+        Uint32 ms; // the frame shown then
+        const char* file;
+    } cases[] = {
+        {"129.6", 129600, "greeting.png"},
+        {"120.2", 120200, "black.png"},
+        {"120.6", 120600, "logo.png"},
+        {"120.6101", 120600, "logo_still.png"}, // the next frame at 60 per second comes at 120616
+        {"999", 141000, "after_the_end.png"},   // the demo's last frame
+    };
+    std::string args;
+    for (const Case& c : cases) args += std::string(" --at ") + c.at + " --png " + dir + "/" + c.file;
+    const Outcome r = run("./capture" + args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RgbImage written;
+        ASSERT_TRUE(pngReadRgb(dir + "/" + c.file, written));
+        resetDemoState();
+        frameAt(c.ms);
+        const RgbImage expected = surfaceRgb(demo.screen);
+        EXPECT_EQ(written.w, 320);
+        EXPECT_EQ(written.h, 240);
+        EXPECT_TRUE(written.rgb == expected.rgb);
+    }
+}
+
+TEST_F(CaptureTool, scale_repeats_each_pixel) {
+    ASSERT_TRUE(haveCapture());
+    const std::string file = tempDir() + "/scaled.png";
+    const Outcome r = run("./capture --scale 3 --at 129.6 --png " + file);
+    ASSERT_EQ(r.status, 0) << r.output;
+    RgbImage scaled;
+    ASSERT_TRUE(pngReadRgb(file, scaled));
+    ASSERT_EQ(scaled.w, 960);
+    ASSERT_EQ(scaled.h, 720);
+    frameAt(129600);
+    const RgbImage frame = surfaceRgb(demo.screen);
+    int differing = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 960; ++x)
+            for (int c = 0; c < 3; ++c)
+                differing += scaled.rgb[(size_t(y) * 960 + x) * 3 + c] != frame.rgb[(size_t(y / 3) * 320 + x / 3) * 3 + c];
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(CaptureTool, contact_sheet_holds_28_frames) {
+    ASSERT_TRUE(haveCapture());
+    const std::string file = tempDir() + "/sheet.png";
+    const Outcome r = run("./capture --sheet " + file);
+    ASSERT_EQ(r.status, 0) << r.output;
+    RgbImage sheet;
+    ASSERT_TRUE(pngReadRgb(file, sheet));
+    EXPECT_EQ(sheet.w, 4 + 7 * (320 + 4)); // seven tiles a row
+    EXPECT_EQ(sheet.h, 4 + 4 * (240 + 16 + 4)); // four rows, a label under each tile
+}
+
+TEST_F(CaptureTool, video_without_ffmpeg_says_so) {
+    ASSERT_TRUE(haveCapture());
+    const Outcome r = run("/usr/bin/env PATH=/nonexistent ./capture --video " + tempDir() + "/v.mp4");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("ffmpeg is not on PATH"), std::string::npos) << r.output;
+}
+
+// At 2 frames a second the whole show is 283 frames: quick to encode, and the
+// sound is the same as at any rate.
+TEST_F(CaptureTool, video_holds_the_whole_show_with_the_music_faded_at_the_end) {
+    ASSERT_TRUE(haveCapture());
+    if (run("command -v ffmpeg").status != 0) GTEST_SKIP() << "no ffmpeg";
+    const std::string video = tempDir() + "/show.mp4";
+    const Outcome r = run("./capture --fps 2 --scale 1 --video " + video);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    const Outcome probe = run("ffprobe -v error -show_entries stream=codec_name,width,height -show_entries "
+                          "format=duration -of default=noprint_wrappers=1 '" + video + "'");
+    ASSERT_EQ(probe.status, 0) << probe.output;
+    EXPECT_NE(probe.output.find("codec_name=h264"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("codec_name=aac"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("width=320\nheight=240"), std::string::npos) << probe.output;
+    const size_t at = probe.output.find("duration=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(probe.output.substr(at + 9)), 141.5, 0.2); // frames 0 to 141 s, half a second each
+
+    if (access("quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music to hear yet";
+    // The demo's volume, 62 of 128, against the track itself, then the linear
+    // 2-second fade from 138.5 s; AAC keeps the level within a few percent.
+    struct Window {
+        const char* name;
+        double at, seconds;
+        double gain; // of the track, by the demo's volume and the fade
+    } windows[] = {
+        {"middle", 60, 2, 62.0 / 128},
+        {"before the fade", 137.9, 0.5, 62.0 / 128},
+        {"half-way through the fade", 139.4, 0.2, 0.5 * 62 / 128},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        const double track = rms(soundOf("quick5.ogg", w.at, w.seconds));
+        ASSERT_GT(track, 100) << "the track is nearly silent here";
+        EXPECT_NEAR(rms(soundOf(video, w.at, w.seconds)) / track, w.gain, 0.05);
+    }
+    const double middle = rms(soundOf(video, 60, 2));
+    EXPECT_LT(rms(soundOf(video, 140.6, 0.8)), 0.01 * middle) << "silent after the fade";
+}
+
+} // namespace
