@@ -40,6 +40,8 @@ TEST(EndToEnd, UnloadableImageEndsWithStatusThreeAndNamesIt) {
         {"big_font_unreadable", "gfx/bfont.bmp", true},
         {"logo_missing", "gfx/zorvane.bmp", false},
         {"keyed_image_unreadable", "gfx/zar.bmp", true},
+        {"bob_missing", "gfx/bob1.bmp", false},
+        {"bob_unreadable", "gfx/bob1.bmp", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
