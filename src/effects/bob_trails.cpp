@@ -12,7 +12,6 @@ constexpr const char* kBobImage = "gfx/bob1.bmp";
 constexpr Uint32 kShapeKey = 0xFF00;     // pure green as gfxGetPixel reads a 24-bit image
 constexpr Uint32 kSkipPeriodMs = 1000;   // frames at an exact multiple of this draw nothing
 constexpr Sint32 kCold = 255;            // ramp end: black
-constexpr int kDrawGroup = 4;            // columns drawn and aged while still in cache
 
 // Ages every cell below kCold by one (the comparison is 0 or 1: no branch, one vector compare).
 void ageCells(Sint32* cells, int count) {
@@ -112,9 +111,9 @@ void BobTrails::stampWith(int j, int px, int py, Sint32 value) {
 // screen part is cut to the screen if it is smaller than the buffer.
 void BobTrails::drawAndDecay() {
     const int w = std::min(screen->w, kWidth), h = std::min(screen->h, kHeight);
-    for (int x = 0; x < kWidth; x += kDrawGroup) {
+    for (int x = 0; x < kWidth; x += kColumnDrawGroup) {
         Sint32* cells = age + x * kHeight;
-        if (x < w && h > 0) drawColumns(screen, x, 0, std::min(kDrawGroup, w - x), h, cells, kHeight, palette);
-        ageCells(cells, kDrawGroup * kHeight);
+        if (x < w && h > 0) drawColumns(screen, x, 0, std::min(kColumnDrawGroup, w - x), h, cells, kHeight, palette);
+        ageCells(cells, kColumnDrawGroup * kHeight);
     }
 }

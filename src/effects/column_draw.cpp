@@ -1,7 +1,12 @@
 // Column-major fields drawn into row-major surfaces, four columns per pass over the rows.
 #include "column_draw.h"
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef EFFECTS_WIDE
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -61,7 +66,112 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
     }
 }
 
+
+#ifdef EFFECTS_WIDE
+// GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define WIDE EFFECTS_WIDE_TARGET
+
+// The 256 palette words as eight registers of 32; a lookup picks within each
+// pair by index bits 0-5, then between the four results by bits 6 and 7, so
+// indices act modulo 256 like the plain form's.
+struct WidePalette {
+    __m512i part[8];
+};
+
+WIDE inline __m512i lookup(const WidePalette& pal, __m512i index) {
+    const __m512i r0 = _mm512_permutex2var_epi16(pal.part[0], index, pal.part[1]);
+    const __m512i r1 = _mm512_permutex2var_epi16(pal.part[2], index, pal.part[3]);
+    const __m512i r2 = _mm512_permutex2var_epi16(pal.part[4], index, pal.part[5]);
+    const __m512i r3 = _mm512_permutex2var_epi16(pal.part[6], index, pal.part[7]);
+    const __mmask32 bit6 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40));
+    const __mmask32 bit7 = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x80));
+    return _mm512_mask_blend_epi16(bit7, _mm512_mask_blend_epi16(bit6, r0, r1),
+                                   _mm512_mask_blend_epi16(bit6, r2, r3));
+}
+
+// Rows y .. y+8*lanes-1 of one column as words, lane L holding rows y+8L .. y+8L+7.
+// Rows past the block are masked off, never read.
+WIDE inline __m512i loadColumn(const Sint32* col, int lanes) {
+    const int count = 8 * lanes;
+    const __mmask16 low = count >= 16 ? 0xFFFF : __mmask16((1u << count) - 1);
+    const __mmask16 high = count <= 16 ? 0 : count >= 32 ? 0xFFFF : __mmask16((1u << (count - 16)) - 1);
+    const __m256i w0 = _mm512_cvtepi32_epi16(_mm512_maskz_loadu_epi32(low, col));
+    const __m256i w1 = _mm512_cvtepi32_epi16(_mm512_maskz_loadu_epi32(high, col + 16));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(w0), w1, 1);
+}
+
+WIDE inline void storeRow(Uint8* p, int pitch, __m512i row, int lanes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_castsi512_si128(row));
+    if (lanes > 1) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * pitch), _mm512_extracti32x4_epi32(row, 1));
+    if (lanes > 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * pitch), _mm512_extracti32x4_epi32(row, 2));
+    if (lanes > 3) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24 * pitch), _mm512_extracti32x4_epi32(row, 3));
+}
+
+// A tile of 8 columns by 8*lanes rows: eight column registers are looked up,
+// then each 128-bit lane is transposed 8x8 so that it holds 8 pixels of a row.
+WIDE void drawTile(Uint8* dst, int pitch, const Sint32* field, int stride, int y, int lanes,
+                   const WidePalette& pal) {
+    __m512i c[8];
+    for (int i = 0; i < 8; ++i) c[i] = lookup(pal, loadColumn(field + i * stride + y, lanes));
+    const __m512i t0 = _mm512_unpacklo_epi16(c[0], c[1]), t1 = _mm512_unpackhi_epi16(c[0], c[1]);
+    const __m512i t2 = _mm512_unpacklo_epi16(c[2], c[3]), t3 = _mm512_unpackhi_epi16(c[2], c[3]);
+    const __m512i t4 = _mm512_unpacklo_epi16(c[4], c[5]), t5 = _mm512_unpackhi_epi16(c[4], c[5]);
+    const __m512i t6 = _mm512_unpacklo_epi16(c[6], c[7]), t7 = _mm512_unpackhi_epi16(c[6], c[7]);
+    const __m512i u0 = _mm512_unpacklo_epi32(t0, t2), u1 = _mm512_unpackhi_epi32(t0, t2);
+    const __m512i u2 = _mm512_unpacklo_epi32(t1, t3), u3 = _mm512_unpackhi_epi32(t1, t3);
+    const __m512i u4 = _mm512_unpacklo_epi32(t4, t6), u5 = _mm512_unpackhi_epi32(t4, t6);
+    const __m512i u6 = _mm512_unpacklo_epi32(t5, t7), u7 = _mm512_unpackhi_epi32(t5, t7);
+    Uint8* p = dst + y * pitch;
+    storeRow(p, pitch, _mm512_unpacklo_epi64(u0, u4), lanes);
+    storeRow(p + pitch, pitch, _mm512_unpackhi_epi64(u0, u4), lanes);
+    storeRow(p + 2 * pitch, pitch, _mm512_unpacklo_epi64(u1, u5), lanes);
+    storeRow(p + 3 * pitch, pitch, _mm512_unpackhi_epi64(u1, u5), lanes);
+    storeRow(p + 4 * pitch, pitch, _mm512_unpacklo_epi64(u2, u6), lanes);
+    storeRow(p + 5 * pitch, pitch, _mm512_unpackhi_epi64(u2, u6), lanes);
+    storeRow(p + 6 * pitch, pitch, _mm512_unpacklo_epi64(u3, u7), lanes);
+    storeRow(p + 7 * pitch, pitch, _mm512_unpackhi_epi64(u3, u7), lanes);
+}
+
+// Whole tiles where they fit; the last columns (fewer than 8) and the last
+// rows (fewer than 8) go through the plain form.
+WIDE void drawBlockWide(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                        const Uint32* palette) {
+    alignas(64) Uint16 words[256];
+    for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
+    WidePalette pal;
+    for (int i = 0; i < 8; ++i) pal.part[i] = _mm512_load_si512(words + 32 * i);
+
+    const int wideColumns = columns & ~7, wideRows = rows & ~7;
+    for (int x = 0; x < wideColumns; x += 8)
+        for (int y = 0; y < wideRows; y += 32)
+            drawTile(dst + x * 2, pitch, field + x * stride, stride, y, std::min(4, (wideRows - y) / 8), pal);
+    drawBlock<2>(dst + wideColumns * 2, pitch, columns - wideColumns, rows, field + wideColumns * stride,
+                 stride, palette);
+    drawBlock<2>(dst + wideRows * pitch, pitch, wideColumns, rows - wideRows, field + wideRows, stride,
+                 palette);
+    _mm256_zeroupper(); // or every SSE instruction after the return pays for the dirty upper halves
+}
+
+bool wideAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available;
+}
+#pragma GCC diagnostic pop
+#else
+bool wideAvailable() { return false; }
+#endif
+
+bool plainOnly = false; // global: tests switch the wide forms off to check the plain ones
+
 } // namespace
+
+void effectsPlainOnly(bool plain) { plainOnly = plain; }
+
+bool effectsWideAvailable() { return wideAvailable(); }
+
+bool effectsUseWide() { return !plainOnly && wideAvailable(); }
 
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
                  int stride, const Uint32* palette) {
@@ -69,7 +179,15 @@ void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Si
     Uint8* dst = static_cast<Uint8*>(s->pixels) + y0 * s->pitch + x0 * bpp;
     switch (bpp) {
     case 1: drawBlock<1>(dst, s->pitch, columns, rows, field, stride, palette); break;
-    case 2: drawBlock<2>(dst, s->pitch, columns, rows, field, stride, palette); break;
+    case 2:
+#ifdef EFFECTS_WIDE
+        if (effectsUseWide()) {
+            drawBlockWide(dst, s->pitch, columns, rows, field, stride, palette);
+            break;
+        }
+#endif
+        drawBlock<2>(dst, s->pitch, columns, rows, field, stride, palette);
+        break;
     case 3: drawBlock<3>(dst, s->pitch, columns, rows, field, stride, palette); break;
     case 4: drawBlock<4>(dst, s->pitch, columns, rows, field, stride, palette); break;
     default: break; // gfxPutPixelRaw writes nothing for other sizes either

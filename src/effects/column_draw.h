@@ -12,9 +12,26 @@
 
 #include <SDL.h>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define EFFECTS_WIDE 1 // AVX-512 forms of the hot loops, chosen at run time
+#define EFFECTS_WIDE_TARGET __attribute__((target("avx512f,avx512bw")))
+#endif
+
+// Callers that draw a field a few columns at a time (to draw each column
+// while still in cache) pass this many: the wide form works on 8 columns.
+constexpr int kColumnDrawGroup = 8;
+
 // Draws columns x0 .. x0+columns-1, rows y0 .. y0+rows-1 of s; column c of the
 // block reads cells field[c * stride + 0 .. rows-1].
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
                  int stride, const Uint32* palette);
+
+// On x86-64 processors with AVX-512 (F and BW) the fire's spread and the
+// drawing into 16-bit surfaces take wide forms, chosen at run time, that give
+// the same bytes. The plain forms are the ones the handheld runs; tests
+// switch to them with effectsPlainOnly(true).
+void effectsPlainOnly(bool plain);
+bool effectsWideAvailable();
+bool effectsUseWide(); // available and not switched off
 
 #endif

@@ -7,6 +7,10 @@
 
 #include "column_draw.h"
 
+#ifdef EFFECTS_WIDE
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct Preset {
@@ -58,6 +62,34 @@ void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
     const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
     col[h - 1] = Sint32((top * factor) >> shift); // the seed row, renewed from the top rows
 }
+
+#ifdef EFFECTS_WIDE
+// GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// spreadColumn sixteen rows at a time; the products wrap and shift exactly as
+// the plain form's Uint32 arithmetic. Loads run one and two rows ahead of the
+// store, so each store lands on cells no later load reads.
+EFFECTS_WIDE_TARGET void spreadColumnWide(Sint32* col, const Sint32* left, const Sint32* right, int h,
+                                          Uint32 factor, int shift) {
+    const __m512i f = _mm512_set1_epi32(int(factor));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (int y = 0; y < h - 2; y += 16) {
+        const int n = std::min(16, h - 2 - y);
+        const __mmask16 m = n == 16 ? 0xFFFF : __mmask16((1u << n) - 1);
+        __m512i s = _mm512_add_epi32(_mm512_maskz_loadu_epi32(m, col + y + 1), _mm512_maskz_loadu_epi32(m, left + y + 1));
+        s = _mm512_add_epi32(s, _mm512_maskz_loadu_epi32(m, right + y + 1));
+        s = _mm512_add_epi32(s, _mm512_maskz_loadu_epi32(m, col + y + 2));
+        _mm512_mask_storeu_epi32(col + y, m, _mm512_srl_epi32(_mm512_mullo_epi32(s, f), sh));
+    }
+    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
+    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
+    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    col[h - 1] = Sint32((top * factor) >> shift);
+    _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
+}
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 
@@ -120,15 +152,18 @@ void FireEffect::spreadPlain(int w, int h) {
 // A column is final as soon as it is spread (later columns only read it), so
 // it is drawn while still in cache, a few columns at a time.
 void FireEffect::spreadAndDrawFast(int w, int h) {
-    constexpr int kDrawGroup = 4;
     const Uint32* colours = reinterpret_cast<const Uint32*>(palette); // same bits as the Sint32 entries
+    auto spread = spreadColumn;
+#ifdef EFFECTS_WIDE
+    if (effectsUseWide()) spread = spreadColumnWide;
+#endif
     int drawn = 0;
     for (int x = 0; x < w; ++x) {
         const int left = x == 0 ? w - 1 : x - 1;  // column w-1 still holds the last step (and the seed)
         const int right = x == w - 1 ? 0 : x + 1; // column 0 already holds this step
-        spreadColumn(heat + x * kHeight, heat + left * kHeight, heat + right * kHeight, h,
-                     scaleFactor, scaleShift);
-        if (x + 1 - drawn == kDrawGroup || x + 1 == w) {
+        spread(heat + x * kHeight, heat + left * kHeight, heat + right * kHeight, h, scaleFactor,
+               scaleShift);
+        if (x + 1 - drawn == kColumnDrawGroup || x + 1 == w) {
             drawColumns(target, drawn, 0, x + 1 - drawn, h, heat + drawn * kHeight, kHeight, colours);
             drawn = x + 1;
         }

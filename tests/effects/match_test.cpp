@@ -6,11 +6,30 @@
 #include <memory>
 #include <vector>
 
+#include "column_draw.h"
 #include "effects_oracle.h"
 #include "effects_test_util.h"
 #include "test_support.h"
 
 namespace {
+
+// Each case runs twice: with the plain forms the handheld runs, and with the
+// wide forms where this processor has them.
+enum class Form { Plain, Wide };
+
+class FastMatchesOracle : public testing::TestWithParam<Form> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Form::Wide && !effectsWideAvailable()) GTEST_SKIP() << "no AVX-512 here";
+        effectsPlainOnly(GetParam() == Form::Plain);
+    }
+    void TearDown() override { effectsPlainOnly(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, FastMatchesOracle, testing::Values(Form::Plain, Form::Wide),
+                         [](const testing::TestParamInfo<Form>& info) {
+                             return info.param == Form::Plain ? "Plain" : "Wide";
+                         });
 
 struct Target {
     int w, h, bitsPerPixel;
@@ -44,18 +63,18 @@ void expectFireMatches(const Target& size, const std::vector<int>& presets, int 
     }
 }
 
-TEST(FastMatchesOracle, FireEveryPresetOnTheScreen) {
+TEST_P(FastMatchesOracle, FireEveryPresetOnTheScreen) {
     for (int preset = 0; preset <= 10; ++preset) {
         SCOPED_TRACE(preset);
         expectFireMatches({320, 240, 16}, {preset}, 300);
     }
 }
 
-TEST(FastMatchesOracle, FireThroughTheDemosPresetSwitches) {
+TEST_P(FastMatchesOracle, FireThroughTheDemosPresetSwitches) {
     expectFireMatches({320, 240, 16}, {2, 5, 7, 9, 8, 6, 4}, 60);
 }
 
-TEST(FastMatchesOracle, FireOnEveryPixelSizeAndOddTargets) {
+TEST_P(FastMatchesOracle, FireOnEveryPixelSizeAndOddTargets) {
     const Target targets[] = {
         {320, 240, 8}, {320, 240, 24}, {320, 240, 32}, {1, 1, 16},   {1, 7, 16},   {2, 2, 16},
         {2, 3, 16},    {3, 2, 16},     {7, 5, 24},     {13, 17, 16}, {320, 3, 16}, {5, 240, 32},
@@ -67,7 +86,7 @@ TEST(FastMatchesOracle, FireOnEveryPixelSizeAndOddTargets) {
     }
 }
 
-TEST(FastMatchesOracle, PlasmaOverAFullCycleInEveryQuarter) {
+TEST_P(FastMatchesOracle, PlasmaOverAFullCycleInEveryQuarter) {
     for (int bpp : {16, 8, 24, 32}) {
         SCOPED_TRACE(bpp);
         SurfacePtr fastScreen = makeSurface(320, 240, bpp), plainScreen = makeSurface(320, 240, bpp);
@@ -118,7 +137,7 @@ void expectTrailsMatch(TrailsPair& pair, SDL_Surface* fastScreen, SDL_Surface* p
     }
 }
 
-TEST(FastMatchesOracle, BobTrailsOverMoreThanAPathCycle) {
+TEST_P(FastMatchesOracle, BobTrailsOverMoreThanAPathCycle) {
     const std::string folder = bobFolder("bob_match", kSmallBobW, kSmallBobH, smallBobPixels());
     SurfacePtr fastScreen = makeScreenSurface(), plainScreen = makeScreenSurface();
     TrailsPair pair;
@@ -126,7 +145,7 @@ TEST(FastMatchesOracle, BobTrailsOverMoreThanAPathCycle) {
     expectTrailsMatch(pair, fastScreen.get(), plainScreen.get(), 1100);
 }
 
-TEST(FastMatchesOracle, LargeBobTrailsAcrossTheEdges) {
+TEST_P(FastMatchesOracle, LargeBobTrailsAcrossTheEdges) {
     constexpr int W = 60, Hb = 70;
     std::vector<Uint32> rgb(W * Hb);
     for (int k = 0; k < Hb; ++k)
