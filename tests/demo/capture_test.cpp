@@ -33,6 +33,16 @@ Outcome run(const std::string& command) {
 
 bool haveCapture() { return access("./capture", X_OK) == 0; }
 
+// Runs the tool with `args` and reads `file`, the PNG it was to write.
+::testing::AssertionResult captureToPng(const std::string& args, const std::string& file, RgbImage& image) {
+    if (!haveCapture())
+        return ::testing::AssertionFailure() << "build the capture target: it lives beside the demo in the run folder";
+    const Outcome r = run("./capture " + args);
+    if (r.status != 0) return ::testing::AssertionFailure() << "capture" << args << " ended with " << r.status << ": " << r.output;
+    if (!pngReadRgb(file, image)) return ::testing::AssertionFailure() << "no readable " << file;
+    return ::testing::AssertionSuccess();
+}
+
 // Interleaved s16 samples of the video's sound from `at` for `seconds`, decoded by ffmpeg.
 std::vector<int16_t> soundOf(const std::string& video, double at, double seconds) {
     const std::string command = "ffmpeg -v error -ss " + std::to_string(at) + " -t " +
@@ -88,7 +98,6 @@ TEST_F(CaptureTool, bad_arguments_get_a_reason_and_the_usage_line) {
 // Several frames in one pass, asked for out of order; each is the frame the
 // demo shows at that time, the same as one drawn here at that time.
 TEST_F(CaptureTool, frames_at_chosen_times_as_png) {
-    ASSERT_TRUE(haveCapture());
     const std::string dir = tempDir();
     struct Case {
         const char* at;
@@ -103,11 +112,10 @@ TEST_F(CaptureTool, frames_at_chosen_times_as_png) {
     };
     std::string args;
     for (const Case& c : cases) args += std::string(" --at ") + c.at + " --png " + dir + "/" + c.file;
-    const Outcome r = run("./capture" + args);
-    ASSERT_EQ(r.status, 0) << r.output;
+    RgbImage written;
+    ASSERT_TRUE(captureToPng(args, dir + "/" + cases[0].file, written));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        RgbImage written;
         ASSERT_TRUE(pngReadRgb(dir + "/" + c.file, written));
         resetDemoState();
         frameAt(c.ms);
@@ -119,12 +127,9 @@ TEST_F(CaptureTool, frames_at_chosen_times_as_png) {
 }
 
 TEST_F(CaptureTool, scale_repeats_each_pixel) {
-    ASSERT_TRUE(haveCapture());
     const std::string file = tempDir() + "/scaled.png";
-    const Outcome r = run("./capture --scale 3 --at 129.6 --png " + file);
-    ASSERT_EQ(r.status, 0) << r.output;
     RgbImage scaled;
-    ASSERT_TRUE(pngReadRgb(file, scaled));
+    ASSERT_TRUE(captureToPng("--scale 3 --at 129.6 --png " + file, file, scaled));
     ASSERT_EQ(scaled.w, 960);
     ASSERT_EQ(scaled.h, 720);
     frameAt(129600);
@@ -138,12 +143,9 @@ TEST_F(CaptureTool, scale_repeats_each_pixel) {
 }
 
 TEST_F(CaptureTool, contact_sheet_holds_28_frames) {
-    ASSERT_TRUE(haveCapture());
     const std::string file = tempDir() + "/sheet.png";
-    const Outcome r = run("./capture --sheet " + file);
-    ASSERT_EQ(r.status, 0) << r.output;
     RgbImage sheet;
-    ASSERT_TRUE(pngReadRgb(file, sheet));
+    ASSERT_TRUE(captureToPng("--sheet " + file, file, sheet));
     EXPECT_EQ(sheet.w, 4 + 7 * (320 + 4)); // seven tiles a row
     EXPECT_EQ(sheet.h, 4 + 4 * (240 + 16 + 4)); // four rows, a label under each tile
 }
