@@ -6,6 +6,10 @@
 #include "column_draw.h"
 #include "gfx.h"
 
+#ifdef EFFECTS_WIDE
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr const char* kBobImage = "gfx/bob1.bmp";
@@ -17,6 +21,19 @@ constexpr Sint32 kCold = 255;            // ramp end: black
 void ageCells(Sint32* cells, int count) {
     for (int i = 0; i < count; ++i) cells[i] += cells[i] < kCold;
 }
+
+#ifdef EFFECTS_WIDE
+// ageCells sixteen cells at a time; count is a multiple of 16.
+EFFECTS_WIDE_TARGET void ageCellsWide(Sint32* cells, int count) {
+    const __m512i cold = _mm512_set1_epi32(kCold), one = _mm512_set1_epi32(1);
+    for (int i = 0; i < count; i += 16) {
+        const __m512i a = _mm512_loadu_si512(cells + i);
+        const __mmask16 below = _mm512_cmplt_epi32_mask(a, cold);
+        _mm512_storeu_si512(cells + i, _mm512_mask_add_epi32(a, below, a, one));
+    }
+    _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
+}
+#endif
 
 SDL_Surface* loadBmp(const char* path) {
     SDL_RWops* stream = SDL_RWFromFile(path, "rb");
@@ -110,10 +127,15 @@ void BobTrails::stampWith(int j, int px, int py, Sint32 value) {
 // The trail drawing and the aging share one pass over the columns; the
 // screen part is cut to the screen if it is smaller than the buffer.
 void BobTrails::drawAndDecay() {
+    static_assert(kColumnDrawGroup * kHeight % 16 == 0, "whole wide steps per group");
+    auto ageGroup = ageCells;
+#ifdef EFFECTS_WIDE
+    if (effectsUseWide()) ageGroup = ageCellsWide;
+#endif
     const int w = std::min(screen->w, kWidth), h = std::min(screen->h, kHeight);
     for (int x = 0; x < kWidth; x += kColumnDrawGroup) {
         Sint32* cells = age + x * kHeight;
         if (x < w && h > 0) drawColumns(screen, x, 0, std::min(kColumnDrawGroup, w - x), h, cells, kHeight, palette);
-        ageCells(cells, kColumnDrawGroup * kHeight);
+        ageGroup(cells, kColumnDrawGroup * kHeight);
     }
 }

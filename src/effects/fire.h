@@ -3,8 +3,9 @@
 // Calling order: construct (the driver's global is built before main),
 // loadPalette(target) once, setPreset(n) any time, then step() once a frame.
 // step() seeds the bottom row with rand(), spreads the heat upward in place
-// and draws every cell through the palette with raw pixel writes. The target
-// must be at least 1x1 and at most 320x240; it is not locked or flipped.
+// and draws every cell through the palette, byte for byte as gfxPutPixelRaw
+// would. The target must be at least 1x1 and at most 320x240; it is not
+// locked or flipped.
 #ifndef FIRE_H
 #define FIRE_H
 
