@@ -120,6 +120,26 @@ TEST_F(TimelineFrames, fire_frame_is_the_fire_then_the_opening_scroller) {
     }));
 }
 
+// The switches come before the step: the frame's fire already burns with the
+// preset of the last switch reached, not with the one in force before it.
+TEST_F(TimelineFrames, fire_steps_with_the_preset_just_switched_to) {
+    struct Case {
+        Sint32 tick;
+        int preset; // the last switch reached
+    } cases[] = {{11, 5}, {45, 8}, {61, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tick " + std::to_string(c.tick));
+        resetDemoState();
+        fire.setPreset(2);
+        const int preset = c.preset;
+        EXPECT_TRUE(expectFrame(msOf(c.tick), [preset](const Expected& e) {
+            e.fire.setPreset(preset);
+            e.fire.step();
+            e.small(355, 100, kOpening);
+        }));
+    }
+}
+
 TEST_F(TimelineFrames, fire_is_not_drawn_after_tick_79) {
     frameAt(msOf(79));
     auto heat = std::make_unique<FireEffect>(fire);
