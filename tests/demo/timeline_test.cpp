@@ -1,6 +1,8 @@
 // Frame tests of the scene timeline: what each tick shows, at virtual times, against hand-drawn expectations.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "demo_frames.h"
@@ -306,6 +308,28 @@ TEST_F(TimelineFrames, each_greeting_window_from_its_first_to_its_last_frame) {
         EXPECT_TRUE(expectFrame(msOf(c.first), draw));
         EXPECT_TRUE(expectFrame(msOf(c.first + 1) + 499, draw));
     }
+}
+
+// With the music playing (dummy sound device): no fade before tick 277, a
+// fade from its first frame, and the later calls of the window leave it running.
+TEST_F(TimelineFrames, music_fades_out_from_the_first_frame_of_tick_277) {
+    if (access("quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
+    Mix_Music* music = Mix_LoadMUS("quick5.ogg");
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayMusic(music, 1), 0) << Mix_GetError();
+    for (Uint32 ms : {msOf(255), msOf(276), msOf(277) - 1}) {
+        frameAt(ms);
+        EXPECT_EQ(Mix_FadingMusic(), MIX_NO_FADING) << "at " << ms << " ms";
+    }
+    for (Uint32 ms : {msOf(277), msOf(277) + 20, msOf(278) + 499}) {
+        frameAt(ms);
+        EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT) << "at " << ms << " ms";
+        EXPECT_EQ(Mix_PlayingMusic(), 1) << "at " << ms << " ms";
+    }
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    Mix_CloseAudio();
 }
 
 // The whole show at 60 frames a second from time 0, as the capture tool runs it.
