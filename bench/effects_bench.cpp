@@ -4,6 +4,8 @@
 // Each "floor" does only the memory traffic its effect cannot avoid: writing
 // the 320x240 16-bit screen and, for the fire and the bobs, reading and
 // writing the 320x240 field. A plasma call draws all four quarter blocks.
+// "fast" takes the wide (AVX-512) forms where the processor has them;
+// "plain" is the fast form held to its plain loops, as the handheld runs it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,9 +14,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include "column_draw.h"
 #include "effects_oracle.h"
 
 namespace {
+
+enum class Form { Fast, Plain, Oracle };
+
+// Switches the wide forms off for the plain runs, back on afterwards.
+struct FormScope {
+    explicit FormScope(Form f) { effectsPlainOnly(f == Form::Plain); }
+    ~FormScope() { effectsPlainOnly(false); }
+};
 
 constexpr int kScreenW = 320, kScreenH = 240;
 constexpr int kWarmUpSteps = 300; // the fire is alight over most of the screen by then
@@ -57,11 +68,12 @@ std::unique_ptr<FireEffect> litFire(SDL_Surface* screen, bool oracleForm) {
     return f;
 }
 
-void fireBench(benchmark::State& state, bool oracleForm) {
+void fireBench(benchmark::State& state, Form form) {
+    FormScope scope(form);
     SDL_Surface* screen = screenLike();
-    auto f = litFire(screen, oracleForm);
+    auto f = litFire(screen, form == Form::Oracle);
     for (auto _ : state) {
-        oracleForm ? oracle::fireStep(*f) : f->step();
+        form == Form::Oracle ? oracle::fireStep(*f) : f->step();
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(screen);
@@ -76,7 +88,8 @@ void fireFloor(benchmark::State& state) {
 
 // ---- plasma -----------------------------------------------------------------
 
-void plasmaBench(benchmark::State& state, bool oracleForm) {
+void plasmaBench(benchmark::State& state, Form form) {
+    FormScope scope(form);
     SDL_Surface* screen = screenLike();
     auto p = std::make_unique<PlasmaEffect>();
     p->initPalette(screen->format);
@@ -85,7 +98,7 @@ void plasmaBench(benchmark::State& state, bool oracleForm) {
     for (auto _ : state) {
         for (int q = 0; q < 4; ++q) {
             const int x0 = q % 2 * 160, y0 = q / 2 * 120;
-            oracleForm ? oracle::plasmaDraw(*p, screen, x0, y0) : p->draw(screen, x0, y0);
+            form == Form::Oracle ? oracle::plasmaDraw(*p, screen, x0, y0) : p->draw(screen, x0, y0);
         }
         benchmark::ClobberMemory();
     }
@@ -101,7 +114,8 @@ void plasmaFloor(benchmark::State& state) {
 
 // ---- bob trails -------------------------------------------------------------
 
-void bobsBench(benchmark::State& state, bool oracleForm) {
+void bobsBench(benchmark::State& state, Form form) {
+    FormScope scope(form);
     SDL_Surface* screen = screenLike();
     auto t = std::make_unique<BobTrails>();
     if (!t->init(screen)) {
@@ -112,7 +126,7 @@ void bobsBench(benchmark::State& state, bool oracleForm) {
     gfxSetClockSource(&frameClock);
     for (int i = 0; i < kWarmUpSteps; ++i) t->draw(); // long trails behind both bobs
     for (auto _ : state) {
-        oracleForm ? oracle::bobsDraw(*t) : t->draw();
+        form == Form::Oracle ? oracle::bobsDraw(*t) : t->draw();
         benchmark::ClobberMemory();
     }
     gfxSetClockSource(nullptr);
@@ -140,14 +154,17 @@ int main(int argc, char** argv) {
     }
     if (chdir(DEMO_RUN_DIR) != 0) std::perror(DEMO_RUN_DIR); // the assets are read from here
 
-    benchmark::RegisterBenchmark("fire/fast", fireBench, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("fire/oracle", fireBench, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fire/fast", fireBench, Form::Fast)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fire/plain", fireBench, Form::Plain)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fire/oracle", fireBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("fire/floor", fireFloor)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/fast", plasmaBench, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/oracle", plasmaBench, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("plasma/fast", plasmaBench, Form::Fast)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("plasma/plain", plasmaBench, Form::Plain)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("plasma/oracle", plasmaBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("plasma/floor", plasmaFloor)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/fast", bobsBench, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/oracle", bobsBench, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bobs/fast", bobsBench, Form::Fast)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bobs/plain", bobsBench, Form::Plain)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bobs/oracle", bobsBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("bobs/floor", bobsFloor)->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
