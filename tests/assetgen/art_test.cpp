@@ -17,6 +17,7 @@
 namespace {
 
 bool writeArt(const std::string& dir) {
+    mkdir(dir.c_str(), 0755);
     mkdir((dir + "/gfx").c_str(), 0755);
     mkdir((dir + "/data").c_str(), 0755);
     return writeFonts(dir) && writeImages(dir) && writeFirePalette(dir);
@@ -25,7 +26,7 @@ bool writeArt(const std::string& dir) {
 // Every picture and the palette, written once for the whole suite.
 const std::string& artDir() {
     static const std::string dir = [] {
-        const std::string d = tempDir();
+        const std::string d = tempDir() + "/art";
         EXPECT_TRUE(writeArt(d));
         return d;
     }();
@@ -51,7 +52,7 @@ uint32_t rgbAt(SDL_Surface* s, int x, int y) {
 constexpr uint32_t kMagenta = 0xFF00FF, kKeyGreen = 0x00FF00;
 
 TEST(AssetFiles, AreTheSameBytesOnEveryRun) {
-    const std::string again = tempDir();
+    const std::string again = tempDir() + "/art_again"; // a second, separate writing
     ASSERT_TRUE(writeArt(again));
     for (const char* name : {"gfx/lfont.bmp", "gfx/bfont.bmp", "gfx/zorvane.bmp", "gfx/zar.bmp", "gfx/bob1.bmp",
                              "data/fire_palette.txt"}) {

@@ -14,12 +14,9 @@ const std::vector<std::string> kFastDemo = {"faketime", "-f", "+0 x20", "./zorva
 
 TEST(EndToEnd, PlaysToTheEndAndExitsWithZero) {
     ASSERT_TRUE(onPath("faketime"));
-    const std::string audio = tempDir() + "/played.raw";
-    RunResult r = runIn(DEMO_RUN_DIR, kFastDemo,
-                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                         "SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=0"});
+    RunResult r = runIn(DEMO_RUN_DIR, kFastDemo, kHeadless); // what it plays: music_test.cpp
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.errors.find("Couldn't"), std::string::npos) << r.errors; // SDL's disk driver talks
+    EXPECT_EQ(r.errors, "");
 }
 
 TEST(EndToEnd, UnknownVideoDriverEndsWithStatusOne) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 SDL_Surface* testScreen() {
     static SDL_Surface* screen = [] {
@@ -32,13 +33,24 @@ SurfacePtr makeRgb32(int w, int h) {
         SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
 }
 
-std::string tempDir() {
-    static std::string dir = [] {
+namespace {
+// Made on first use and removed with everything in it when the test process ends.
+struct TempDir {
+    std::string path;
+    TempDir() {
         char pattern[] = "/tmp/demo-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+} // namespace
+
+std::string tempDir() {
+    static TempDir dir;
+    return dir.path.empty() ? "/tmp" : dir.path;
 }
 
 namespace {

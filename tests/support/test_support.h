@@ -23,7 +23,7 @@ SurfacePtr makeSurface(int w, int h, int bitsPerPixel);
 // A 32-bit surface laid out as 0x00RRGGBB.
 SurfacePtr makeRgb32(int w, int h);
 
-// A folder of its own below the system's temporary folder, removed by nobody.
+// A folder of its own below the system's temporary folder, removed when the process ends.
 std::string tempDir();
 
 // BMP files for loader tests: rgb holds w*h colours as 0xRRGGBB, top row first.
