@@ -44,15 +44,16 @@ SDL_Surface* rotateUpTo89(const QuarterTurned& pic, int degrees) {
     const double s = gfxSinTable[degrees];
     const double W = pic.w, H = pic.h;
     const int offX = std::abs(truncToInt(-H * s)); // the corner (0, H) lands in column 0
-    // A thin source at a small angle truncates to no columns or rows; it keeps
-    // one, so that a 1x1 picture turned by 1 degree is still its pixel.
-    const int newW = std::max(1, truncToInt(W * c) + offX);
-    const int newH = std::max(1, truncToInt(W * s + H * c));
+    const int newW = truncToInt(W * c) + offX;
+    const int newH = truncToInt(W * s + H * c);
 
     const SDL_PixelFormat* f = pic.src->format;
-    SDL_Surface* out = SDL_CreateRGBSurface(0, newW, newH, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                            f->Bmask, f->Amask);
-    if (!out) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurface(0, std::max(newW, 0), std::max(newH, 0), f->BitsPerPixel,
+                                            f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    // A thin source at a small angle truncates to no columns or rows (1x1 at
+    // 1 degree): every point would land in the missing column, so the empty
+    // result is handed back as it is, with nothing written.
+    if (!out || newW <= 0 || newH <= 0) return out;
     gfxFill(out, 0, 255, 0); // pure green, the demo's key colour; no key is set
     for (int x = 0; x < pic.w; ++x) {
         for (int y = 0; y < pic.h; ++y) {
