@@ -46,6 +46,7 @@ bool Bob::load(const char* path) {
     if (!path) return false;
     keyed = gfxLoadImageKeyed(path, 0, 255, 0); // display format, for the blit
     raw = loadBmp(path);                        // the file's own format, for the shape
+    runsOf = nullptr;                           // a new surface may reuse a freed one's address
     shape();                                    // runs are made at start-up, not in a frame
     return keyed && raw;
 }

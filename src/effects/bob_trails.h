@@ -17,7 +17,9 @@ struct Bob {
 
     // Reads the image twice: keyed (display format, pure green transparent) and
     // raw (the file's own 24-bit format, whose non-green pixels are the shape).
-    // False when either read fails; SDL_GetError() says why.
+    // False when either read fails; SDL_GetError() says why. The shape is read
+    // from raw here, once: a raw surface edited or swapped in by hand later is
+    // only seen if it is a different surface object (reload to be sure).
     bool load(const char* path);
     // Kinds 1..4 fill the path tables; any other kind changes nothing.
     void makePath(int kind);
