@@ -69,7 +69,7 @@ SDL_Surface* gfxReplaceColor(SDL_Surface* s, Uint32 from, Uint32 to);
 extern const float gfxSinTable[360];
 extern const float gfxCosTable[360];
 SDL_Surface* gfxMirror(SDL_Surface* src, int mode); // 4: left-right, 3: upside down
-SDL_Surface* gfxCrop(SDL_Surface* src, int x, int y, int w, int h); // null when w or h <= 0
+SDL_Surface* gfxCrop(SDL_Surface* src, int x, int y, int w, int h); // null for a negative size
 // Clockwise, on a pure green background, in the source's format. Any angle is
 // taken modulo 360; whole quarter turns are exact. The result may be empty
 // (0 wide) when truncation leaves no column, as for 1x1 at 1 degree.

@@ -10,7 +10,6 @@ namespace {
 constexpr int kMirrorUpsideDown = 3;
 constexpr int kMirrorLeftRight = 4;
 
-bool hasPixels(const SDL_Surface* s) { return s && s->w > 0 && s->h > 0; }
 
 // Double to int toward zero, as the rotation specifies: -0.9 gives 0, -1.5 gives -1.
 int truncToInt(double v) { return static_cast<int>(v); }
@@ -71,7 +70,7 @@ SDL_Surface* rotateUpTo89(const QuarterTurned& pic, int degrees) {
 // The result is 32 bits with SDL's default layout whatever the source: raw
 // values are copied, so a 16-bit source's values sit in the low half.
 SDL_Surface* gfxMirror(SDL_Surface* src, int mode) {
-    if (!hasPixels(src)) return nullptr;
+    if (!src) return nullptr;
     const int w = src->w, h = src->h;
     SDL_Surface* out = SDL_CreateRGBSurface(0, w, h, 32, 0, 0, 0, 0);
     if (!out || (mode != kMirrorLeftRight && mode != kMirrorUpsideDown))
@@ -92,7 +91,7 @@ SDL_Surface* gfxMirror(SDL_Surface* src, int mode) {
 // layout for the source's depth, and key-coloured source pixels stay 0.
 // Whatever of the rectangle lies off the source stays 0 too.
 SDL_Surface* gfxCrop(SDL_Surface* src, int x, int y, int w, int h) {
-    if (!src || w <= 0 || h <= 0) return nullptr;
+    if (!src) return nullptr; // a negative size: SDL makes no surface, null
     SDL_Surface* out =
         SDL_CreateRGBSurface(SDL_SRCCOLORKEY, w, h, src->format->BitsPerPixel, 0, 0, 0, 0);
     if (!out) return nullptr;
@@ -112,7 +111,7 @@ SDL_Surface* gfxCrop(SDL_Surface* src, int x, int y, int w, int h) {
 // 360; whole quarter turns are exact, and the remaining 0..89 degrees turn
 // the quarter-turned picture by the table rotation.
 SDL_Surface* gfxRotate(SDL_Surface* src, int degrees) {
-    if (!hasPixels(src)) return nullptr;
+    if (!src) return nullptr;
     const int angle = (degrees % 360 + 360) % 360;
     return rotateUpTo89(QuarterTurned(src, angle / 90), angle % 90);
 }

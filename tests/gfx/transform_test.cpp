@@ -356,17 +356,37 @@ TEST_F(Transform, rotate_to_an_empty_size_writes_nothing) {
     }
 }
 
-TEST_F(Transform, null_and_empty_give_null) {
-    SurfacePtr empty = makeRgb32(0, 3);
-    SurfacePtr src = labelled(3, 2);
-    ASSERT_NE(empty, nullptr);
+TEST_F(Transform, null_gives_null_and_empty_sizes_give_empty_surfaces) {
     EXPECT_EQ(gfxMirror(nullptr, 4), nullptr);
-    EXPECT_EQ(gfxMirror(empty.get(), 4), nullptr);
     EXPECT_EQ(gfxRotate(nullptr, 30), nullptr);
-    EXPECT_EQ(gfxRotate(empty.get(), 30), nullptr);
     EXPECT_EQ(gfxCrop(nullptr, 0, 0, 2, 2), nullptr);
-    const int sizes[][2] = {{0, 2}, {2, 0}, {-1, 2}, {2, -5}, {INT_MIN, INT_MIN}};
-    for (const auto& wh : sizes) EXPECT_EQ(gfxCrop(src.get(), 0, 0, wh[0], wh[1]), nullptr);
+
+    // Always a new surface of the asked size, as SDL makes it: empty ones included.
+    SurfacePtr empty = makeRgb32(0, 3);
+    ASSERT_NE(empty, nullptr);
+    SurfacePtr mirrored(gfxMirror(empty.get(), 4));
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->w, 0);
+    EXPECT_EQ(mirrored->h, 3);
+    SurfacePtr turned(gfxRotate(empty.get(), 30)); // offX = |trunc(-3 * 0.5)| = 1: one green column
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->w, 1);
+    EXPECT_EQ(turned->h, 2);
+
+    SurfacePtr src = labelled(3, 2);
+    struct Case {
+        int w, h;
+        bool made; // SDL refuses a negative size
+    } cases[] = {{0, 2, true}, {2, 0, true}, {-1, 2, false}, {2, -5, false}, {INT_MIN, INT_MIN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SurfacePtr out(gfxCrop(src.get(), 0, 0, c.w, c.h));
+        EXPECT_EQ(out != nullptr, c.made);
+        if (out) {
+            EXPECT_EQ(out->w, c.w);
+            EXPECT_EQ(out->h, c.h);
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // capture: the pieces of the capture tool, which renders the demo at a virtual clock.
 //
-// Frames run from virtual time 0 at a fixed rate: frame n is drawn at
-// floor(n * 1000 / fps) ms by the demo's own frame function, and the frame
-// "at" a time T is the last one drawn at or before T. The demo ends after the
+// Frames run from virtual time 0 at a fixed rate: frame n stands for time
+// n / fps exactly and is drawn by the demo's own frame function with the
+// clock at floor(n * 1000 / fps) ms. The frame "at" a time T is the last n
+// with n / fps <= T (at 60 fps, T = 2.016 s still gets frame 120, since
+// frame 121 stands for 2.01666... s). The demo ends after the
 // first frame of tick 282 (141 s); a time past that gets the final frame.
 #ifndef CAPTURE_H
 #define CAPTURE_H
