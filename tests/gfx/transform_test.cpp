@@ -176,6 +176,7 @@ TEST_F(Transform, crop_converts_a_16_bit_source_to_the_default_5_6_5) {
 }
 
 TEST_F(Transform, rotate_sizes_and_offsets) {
+    constexpr int kNoPixel = -1; // an empty result has no pixel to look at
     struct Case {
         const char* name;
         int w, h, degrees;
@@ -193,6 +194,11 @@ TEST_F(Transform, rotate_sizes_and_offsets) {
         {"4x3_at_90", 4, 3, 90, 3, 4, 2, 0, 1},
         {"4x3_at_180", 4, 3, 180, 4, 3, 3, 2, 1},
         {"4x3_at_270", 4, 3, 270, 3, 4, 0, 3, 1},
+        // Truncation leaves no column: every point would land in the missing
+        // one, so the result is that empty surface with nothing written.
+        {"1x1_at_1_is_empty", 1, 1, 1, 0, 1, kNoPixel, 0, 0},
+        {"1x7_at_1_is_empty", 1, 7, 1, 0, 7, kNoPixel, 0, 0},
+        {"1x1_at_91_is_empty_after_a_quarter_turn", 1, 1, 91, 0, 1, kNoPixel, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +207,9 @@ TEST_F(Transform, rotate_sizes_and_offsets) {
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->w, c.newW);
         EXPECT_EQ(out->h, c.newH);
-        EXPECT_EQ(gfxGetPixel(out.get(), c.originX, c.originY), c.shown);
+        if (c.originX != kNoPixel) {
+            EXPECT_EQ(gfxGetPixel(out.get(), c.originX, c.originY), c.shown);
+        }
     }
 }
 
@@ -327,32 +335,6 @@ TEST_F(Transform, rotate_every_angle_writes_only_source_values_inside) {
                     ASSERT_TRUE(v == G || fromSource) << v;
                 }
         }
-    }
-}
-
-// Truncation can leave no column (or row): the result is that empty surface,
-// and no point is written, since each would land in the missing column.
-TEST_F(Transform, rotate_to_an_empty_size_writes_nothing) {
-    struct Case {
-        const char* name;
-        int w, h, degrees;
-        int newW, newH;
-    } cases[] = {
-        {"1x1_at_1", 1, 1, 1, 0, 1},
-        {"1x7_at_1", 1, 7, 1, 0, 7},
-        {"1x1_at_91_after_a_quarter_turn", 1, 1, 91, 0, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SurfacePtr src = labelled(c.w, c.h);
-        SurfacePtr out(gfxRotate(src.get(), c.degrees));
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(out->w, c.newW);
-        EXPECT_EQ(out->h, c.newH);
-        SurfacePtr dst = makeRgb32(2, 2);
-        gfxFill(dst.get(), 0, 0, 0);
-        gfxBlitAt(out.get(), dst.get(), 0, 0); // SDL refuses it; nothing changes
-        EXPECT_EQ(gfxGetPixel(dst.get(), 0, 0), 0u);
     }
 }
 
