@@ -1,6 +1,10 @@
 // The desktop program: options, asset folder, window, the paced loop, --from and --loop, then the hand-over.
+#include <langinfo.h>
+
 #include <algorithm>
 #include <atomic>
+#include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,13 +64,17 @@ void startShowAgain() {
 
 class WindowTitle {
 public:
-    explicit WindowTitle(bool muted) : muted_(muted) { SDL_WM_SetCaption(kTitle, kTitle); }
+    explicit WindowTitle(bool muted) : muted_(muted) {
+        // X11 drops a UTF-8 title that the locale cannot hold: a plain dash then.
+        dash_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? "\xE2\x80\x94" : "-";
+        SDL_WM_SetCaption(kTitle, kTitle);
+    }
     // Shows the level for a moment after each volume key, then the name alone again.
     void update() {
         const Uint32 now = SDL_GetTicks();
         if (volumePressed.exchange(false)) {
             char text[64];
-            std::snprintf(text, sizeof text, "%s \xE2\x80\x94 volume %d/%d%s", kTitle, demo.musicVolume,
+            std::snprintf(text, sizeof text, "%s %s volume %d/%d%s", kTitle, dash_, demo.musicVolume,
                           MIX_MAX_VOLUME, muted_ ? " (muted)" : "");
             SDL_WM_SetCaption(text, kTitle);
             shownAt_ = now;
@@ -79,6 +87,7 @@ public:
 
 private:
     bool muted_;
+    const char* dash_;
     bool showing_ = false;
     Uint32 shownAt_ = 0;
 };
@@ -86,6 +95,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, ""); // the window title is UTF-8 text; numbers stay in the C locale
     PlayerOptions opt;
     std::string error;
     if (!parsePlayerOptions(argc, argv, opt, error)) {
