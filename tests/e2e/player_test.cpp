@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -139,6 +141,36 @@ TEST(Player, FromFiftySecondsShowsTheBobsInItsFirstSecond) {
     EXPECT_EQ(bottomLit, 0) << "fire in the bottom rows";
 }
 
+// Root mean square of the s16 samples SDL's disk audio driver wrote.
+double rmsOfFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    double sum = 0;
+    long n = 0;
+    for (char b[2]; in.read(b, 2); ++n) {
+        const double v = static_cast<int16_t>(uint8_t(b[0]) | uint8_t(b[1]) << 8);
+        sum += v * v;
+    }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+TEST(Player, FromPlacesTheMusicAtTheSameTime) {
+    if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
+    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
+    double rms[2];
+    const char* from[2] = {"0", "30"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = tempDir() + "/from_" + from[k] + ".raw";
+        RunResult r = runIn(DEMO_RUN_DIR, {"./zorvane", "--from", from[k]},
+                            {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file,
+                             "LD_PRELOAD=" FLIP_SHIM, "FLIP_QUIT_AFTER=90"});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        rms[k] = rmsOfFile(file);
+        std::remove(file.c_str());
+    }
+    EXPECT_GT(rms[0], 100) << "no music from 0 s";
+    EXPECT_GT(rms[1], 2 * rms[0]) << "from 0 s: " << rms[0] << ", from 30 s: " << rms[1];
+}
+
 TEST(Player, LoopStartsTheShowAgain) {
     // From 140 s the show ends after about a second; 150 frames later is only possible when it starts again.
     const std::string shot = tempDir() + "/loop.bmp";
@@ -191,8 +223,9 @@ TEST(Player, SixtyFramesASecondInAWindowAndMoreWhenUncapped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string log = tempDir() + "/flips_" + c.name + ".txt";
-        std::vector<std::string> command = {"env", "LD_PRELOAD=" FLIP_SHIM, "FLIP_LOG=" + log, "./zorvane",
-                                            "--from", "136"};
+        // Four seconds of flipping, however long the start-up takes on a busy machine.
+        std::vector<std::string> command = {"env", "LD_PRELOAD=" FLIP_SHIM, "FLIP_LOG=" + log,
+                                            "FLIP_QUIT_AFTER_MS=4000", "./zorvane", "--from", "100"};
         command.insert(command.end(), c.args.begin(), c.args.end());
         RunResult r = runIn(DEMO_RUN_DIR, inX(command), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -202,7 +235,7 @@ TEST(Player, SixtyFramesASecondInAWindowAndMoreWhenUncapped) {
         const double rate = (t.size() - 1) / seconds;
         std::printf("%s: %zu flips in %.2f s, %.1f a second, at most %zu in one second\n", c.name, t.size(),
                     seconds, rate, mostInOneSecond(t));
-        EXPECT_GT(seconds, 2.5); // the last five seconds of the show, less a slow start-up
+        EXPECT_GT(seconds, 3.9);
         if (std::string(c.name) == "paced") {
             EXPECT_LE(rate, 61.0);
             EXPECT_LE(mostInOneSecond(t), 61u);
