@@ -266,6 +266,7 @@ TEST(Player, WindowTitleScaleAndVolumeShownForAMoment) {
                             with({"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "LANG=C.UTF-8"}, c.env));
         EXPECT_EQ(r.status, 0) << r.errors;
         // Two presses up from 62; without sound the level still moves, and the title says it is not heard.
+        // Three seconds later the title is the name alone again.
         EXPECT_EQ(r.output, std::string("size ") + c.size +
                                 "\ntitle ZORVANE \xE2\x80\x94 volume 78/128 (muted)\ntitle ZORVANE\nstatus 0\n")
             << r.errors;

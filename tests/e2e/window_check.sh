@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Run inside an X server (xvfb-run): starts the demo with the given options and reports
 # what the window shows, one fact a line: its size, its title after two volume-up
-# presses, its title a moment later, and the demo's exit status after Escape.
+# presses, its title 3 s later, and the demo's exit status after Escape.
 set -u
 ./zorvane --mute "$@" &
 pid=$!
@@ -17,7 +17,7 @@ title() { xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 xdotool key --window "$win" plus plus
 for _ in $(seq 50); do t=$(title); [ "$t" != ZORVANE ] && break; sleep 0.05; done
 echo "title $t"
-sleep 2
+sleep 3 # the level shows for 1.5 s
 echo "title $(title)"
 xdotool key --window "$win" Escape
 wait "$pid"
