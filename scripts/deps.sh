@@ -7,6 +7,7 @@ packages=(
   libsdl1.2-compat-dev libsdl-mixer1.2-dev
   libgtest-dev libbenchmark-dev libpng-dev libvorbis-dev libogg-dev
   faketime ffmpeg xvfb xauth
+  x11-utils xdotool dpkg-dev file lintian
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the demo and plays it: in a window where there is a display, otherwise
-# it records the demo to a video file and says where.
+# it records the demo to a video file and says where. Options are the demo's own
+# (bash scripts/play.sh --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,12 +9,9 @@ bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target zorvane assets capture
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  cd build/run
-  # 320x240 is tiny on today's screens: scale x3 with sharp pixels unless the user chose otherwise.
-  export SDL12COMPAT_WINDOW_SCALING="${SDL12COMPAT_WINDOW_SCALING:-3}"
-  export SDL12COMPAT_SCALE_METHOD="${SDL12COMPAT_SCALE_METHOD:-nearest}"
-  exec ./zorvane
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ $# -gt 0 ]; then
+  # The demo scales its window x3 with sharp pixels itself, and finds its assets beside it.
+  exec build/run/zorvane "$@"
 fi
 
 # No display: record the whole show with its music instead, frame by frame at a

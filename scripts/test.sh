@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the unit tests
 # again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# --quick: the normal build and its fast tests only (no whole-program runs, no sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 bash scripts/deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
+if [ "$quick" = 1 ]; then (cd build && ctest --output-on-failure -j"$jobs" -LE slow); exit 0; fi
 (cd build && ctest --output-on-failure -j"$jobs")
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDEMO_SANITIZE=ON -DDEMO_BENCH=OFF

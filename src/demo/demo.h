@@ -22,7 +22,7 @@ struct DemoState {
     Sint32 logoMotion;      // 1 falling, 0 rising, 2 settled
     Sint32 scrollPos;       // x of the scrollers, or top row of the credits roll
     Sint32 logoY;           // top row of the logo during ticks 160-239
-    Sint32 musicVolume;     // last value given to Mix_VolumeMusic; never bounded
+    Sint32 musicVolume;     // last value given to Mix_VolumeMusic, 0..128
     Uint32 longScrollStamp; // ms of the long scroller's last step
     Uint32 stepStamp;       // ms of the last step of the opening scroller, logo and credits
     Sint32 tick;            // half-seconds since SDL_Init, once per frame
@@ -56,12 +56,16 @@ void updateLogo();
 // leaves the audio device closed and the music unloaded.
 void demoStartup(bool withAudio);
 void demoHandleEvent(const SDL_Event& event);
+// The volume change an event asks for: +8, -8, or 0 for any other event.
+int demoVolumeStepOf(const SDL_Event& event);
 void demoPollEvents(); // handles every queued event, in queue order
 // One frame: events, tick, black fill, timeline, end test, flip, and the 1 ms
 // yield when realTime (the capture tool skips it).
 void demoFrame(bool realTime);
 // Halts the music, closes audio, frees the small then the big font.
 void demoShutdown();
+// Hands over to the handheld's menu program; returns 0 only when it cannot be started.
+int demoHandOver();
 // The whole program; returns only when the menu program cannot be started.
 int demoRun();
 

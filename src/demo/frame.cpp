@@ -9,32 +9,45 @@ constexpr Uint8 kButtonVolumeDown = 17;
 constexpr int kVolumeStep = 8;
 
 static void changeVolume(int delta) {
-    demo.musicVolume += delta; // not bounded: the mixer caps at 128 and ignores negatives
+    // Kept within the mixer's range, so the opposite key acts at the first press.
+    const int level = demo.musicVolume + delta;
+    demo.musicVolume = level < 0 ? 0 : level > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : level;
     Mix_VolumeMusic(demo.musicVolume);
 }
 
-// Desktop keys stand in for the three buttons.
-static void handleKey(SDLKey key) {
+// Desktop keys stand in for the two volume buttons.
+static int volumeStepOfKey(SDLKey key) {
     switch (key) {
-    case SDLK_ESCAPE: demo.quit = 1; break;
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS: changeVolume(kVolumeStep); break;
+    case SDLK_KP_PLUS: return kVolumeStep;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: changeVolume(-kVolumeStep); break;
-    default: break;
+    case SDLK_KP_MINUS: return -kVolumeStep;
+    default: return 0;
     }
 }
 
+int demoVolumeStepOf(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) return volumeStepOfKey(event.key.keysym.sym);
+    if (event.type != SDL_JOYBUTTONDOWN) return 0;
+    if (event.jbutton.button == kButtonVolumeUp) return kVolumeStep;
+    if (event.jbutton.button == kButtonVolumeDown) return -kVolumeStep;
+    return 0;
+}
+
 void demoHandleEvent(const SDL_Event& event) {
+    if (const int step = demoVolumeStepOf(event)) {
+        changeVolume(step);
+        return;
+    }
     switch (event.type) {
     case SDL_QUIT: demo.quit = 1; break;
     case SDL_JOYBUTTONDOWN:
-        if (event.jbutton.button == kButtonVolumeUp) changeVolume(kVolumeStep);
-        else if (event.jbutton.button == kButtonVolumeDown) changeVolume(-kVolumeStep);
-        else if (event.jbutton.button == kButtonQuit) demo.quit = 1;
+        if (event.jbutton.button == kButtonQuit) demo.quit = 1;
         break;
-    case SDL_KEYDOWN: handleKey(event.key.keysym.sym); break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_ESCAPE) demo.quit = 1; // stands in for button 8
+        break;
     default: break;
     }
 }

@@ -80,14 +80,18 @@ void demoShutdown() {
     demo.bigFont = nullptr;
 }
 
-int demoRun() {
-    demoStartup(true);
-    while (!demo.quit) demoFrame(true);
-    demoShutdown();
+int demoHandOver() {
     // Hand the handheld back to its menu. Elsewhere the call fails and we end with 0.
     if (chdir("/usr/gp2x") != 0) {
         // no menu folder: execl below fails the same way
     }
     execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", static_cast<char*>(nullptr));
     return 0;
+}
+
+int demoRun() {
+    demoStartup(true);
+    while (!demo.quit) demoFrame(true);
+    demoShutdown();
+    return demoHandOver();
 }

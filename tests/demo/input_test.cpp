@@ -68,28 +68,53 @@ TEST_F(Input, EventTable) {
     }
 }
 
-TEST_F(Input, VolumeIsUnboundedWhileTheMixerClamps) {
+// Regression: the level used to run past 128 and below 0 unheard, so the opposite key seemed dead for as many presses.
+TEST_F(Input, VolumeStaysWithin0To128AndTheOppositeKeyActsAtOnce) {
     struct Step {
+        const char* name;
         Uint8 button;
         int times;
-        int stored;
-        int heard;
+        int level; // stored and heard alike
     } steps[] = {
-        {17, 7, 6, 6},     // seven presses down from 62
-        {17, 1, -2, 6},    // the mixer ignores a negative volume
-        {16, 1, 6, 6},     // no audible change
-        {16, 1, 14, 14},
-        {16, 14, 126, 126},
-        {16, 1, 134, 128}, // capped at MIX_MAX_VOLUME
-        {16, 1, 142, 128},
-        {17, 1, 134, 128}, // two presses down are needed to drop below 128
-        {17, 1, 126, 126},
+        {"seven_down_from_62", 17, 7, 6},
+        {"the_eighth_stops_at_0", 17, 1, 0},
+        {"more_presses_stay_at_0", 17, 3, 0},
+        {"the_first_press_back_is_heard", 16, 1, 8},
+        {"up_to_120", 16, 14, 120},
+        {"the_next_stops_at_128", 16, 1, 128},
+        {"more_presses_stay_at_128", 16, 3, 128},
+        {"the_first_press_down_is_heard", 17, 1, 120},
     };
     for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
         for (int i = 0; i < s.times; ++i) button(s.button); // several presses in one frame
         demoPollEvents();
-        EXPECT_EQ(demo.musicVolume, s.stored);
-        EXPECT_EQ(mixerVolume(), s.heard) << "after storing " << s.stored;
+        EXPECT_EQ(demo.musicVolume, s.level);
+        EXPECT_EQ(mixerVolume(), s.level);
+    }
+}
+
+TEST(VolumeStep, WhatEachEventAsks) {
+    struct Case {
+        const char* name;
+        Uint8 type;
+        int code; // button or key
+        int step;
+    } cases[] = {
+        {"button_16", SDL_JOYBUTTONDOWN, 16, 8},  {"button_17", SDL_JOYBUTTONDOWN, 17, -8},
+        {"button_8", SDL_JOYBUTTONDOWN, 8, 0},    {"button_16_released", SDL_JOYBUTTONUP, 16, 0},
+        {"plus", SDL_KEYDOWN, SDLK_PLUS, 8},      {"equals", SDL_KEYDOWN, SDLK_EQUALS, 8},
+        {"keypad_plus", SDL_KEYDOWN, SDLK_KP_PLUS, 8}, {"minus", SDL_KEYDOWN, SDLK_MINUS, -8},
+        {"keypad_minus", SDL_KEYDOWN, SDLK_KP_MINUS, -8}, {"plus_released", SDL_KEYUP, SDLK_PLUS, 0},
+        {"escape", SDL_KEYDOWN, SDLK_ESCAPE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e{};
+        e.type = c.type;
+        if (c.type == SDL_JOYBUTTONDOWN || c.type == SDL_JOYBUTTONUP) e.jbutton.button = static_cast<Uint8>(c.code);
+        else e.key.keysym.sym = static_cast<SDLKey>(c.code);
+        EXPECT_EQ(demoVolumeStepOf(e), c.step);
     }
 }
 

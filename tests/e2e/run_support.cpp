@@ -11,14 +11,23 @@
 
 #include "test_support.h"
 
+static std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 RunResult runIn(const std::string& folder, const std::vector<std::string>& command,
                 const std::vector<std::string>& env) {
     const std::string errFile = tempDir() + "/stderr.txt";
+    const std::string outFile = tempDir() + "/stdout.txt";
     RunResult result;
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0 || out < 0 || dup2(out, 1) < 0 || chdir(folder.c_str()) != 0) _exit(126);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -29,10 +38,8 @@ RunResult runIn(const std::string& folder, const std::vector<std::string>& comma
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.errors = text.str();
+    result.errors = readFile(errFile);
+    result.output = readFile(outFile);
     return result;
 }
 

@@ -8,6 +8,7 @@
 struct RunResult {
     int status = -1;     // exit status, or -1 when the process did not exit normally
     std::string errors;  // what it wrote to standard error
+    std::string output;  // what it wrote to standard output
 };
 
 // Runs `command` (argv[0] is looked up on PATH) in `folder` with `env`

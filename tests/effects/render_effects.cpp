@@ -1,12 +1,16 @@
 // Renders the three effects headless into PNG files, from a run folder's assets, for looking at.
 //
-// Usage: effects_pictures RUN_FOLDER OUT_FOLDER
+// Usage: effects_pictures RUN_FOLDER OUT_FOLDER (both relative to where it is run; OUT_FOLDER is made)
 // Writes fire_2s.png (preset 2 after 120 steps), bobs_3s.png (181 frames)
 // and plasma_quarters.png (all four quarters at 1.28 s), frames at 60 a second.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,6 +33,17 @@ bool save(SDL_Surface* screen, const std::string& path) {
     return false;
 }
 
+// OUT_FOLDER as an absolute path, made with its parents like `mkdir -p`; empty when it cannot be made.
+std::string makeOutFolder(const std::string& out) {
+    char cwd[PATH_MAX];
+    std::string path = out;
+    if (path[0] != '/') path = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + path;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) return "";
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return "";
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +51,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: effects_pictures RUN_FOLDER OUT_FOLDER\n");
         return 2;
     }
-    const std::string out = argv[2];
+    errno = ENOENT; // what an empty name means
+    const std::string out = argv[2][0] ? makeOutFolder(argv[2]) : ""; // before the chdir below
+    if (out.empty()) {
+        std::fprintf(stderr, "Couldn't make the folder %s: %s\n", argv[2], std::strerror(errno));
+        return 1;
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Surface* screen = nullptr;
     if (SDL_Init(SDL_INIT_VIDEO) < 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) {

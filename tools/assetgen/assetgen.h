@@ -32,5 +32,6 @@ bool writeFonts(const std::string& dir);       // gfx/lfont.bmp, gfx/bfont.bmp
 bool writeImages(const std::string& dir);      // gfx/zorvane.bmp, gfx/zar.bmp, gfx/bob1.bmp
 bool writeFirePalette(const std::string& dir); // data/fire_palette.txt
 bool writeMusic(const std::string& dir);       // quick5.ogg
+bool writeIcon(const std::string& path);       // the desktop icon, a 128x128 RGBA PNG
 
 #endif

@@ -74,13 +74,13 @@ const Letter kWord[] = {
 };
 constexpr int kLetters = sizeof(kWord) / sizeof(kWord[0]);
 
-// The word in logo coordinates, leaning: the top row is shifted right the most.
-bool inWord(double x, double y) {
+// Letters first .. first+count-1 of the word in logo coordinates, leaning: the top row is shifted right the most.
+bool inWord(int first, int count, double x, double y) {
     if (y < 0 || y >= kH) return false;
     const double u = x - kSlant * (kH - y);
     const int i = static_cast<int>(std::floor(u / (kW + kGap)));
-    if (i < 0 || i >= kLetters) return false;
-    return kWord[i](u - i * (kW + kGap), y);
+    if (i < 0 || i >= count) return false;
+    return kWord[first + i](u - i * (kW + kGap), y);
 }
 
 // Chrome over the letter height: deep sky, white horizon, then warm ground.
@@ -130,12 +130,17 @@ void glint(Canvas& c, int cx, int cy, int arm) {
 
 } // namespace
 
-Canvas titleLogo() {
-    const int faceW = static_cast<int>(std::ceil(kLetters * kW + (kLetters - 1) * kGap + kSlant * kH));
+Canvas titleLogo() { return titleLetters(0, kLetters); }
+
+Canvas titleLetters(int first, int count) {
+    first = std::clamp(first, 0, kLetters - 1);
+    count = std::clamp(count, 1, kLetters - first);
+    auto inLetters = [&](double x, double y) { return inWord(first, count, x, y); };
+    const int faceW = static_cast<int>(std::ceil(count * kW + (count - 1) * kGap + kSlant * kH));
     const int w = faceW + kDepth + 2 * kMargin, h = static_cast<int>(kH) + kDepth + 2 * kMargin;
     Grid cover(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) cover.at(x, y) = coverage(inWord, x - kMargin, y - kMargin, kSamples);
+        for (int x = 0; x < w; ++x) cover.at(x, y) = coverage(inLetters, x - kMargin, y - kMargin, kSamples);
     const Grid blurred = boxBlur(cover, 2);
     auto face = [&](int x, int y) { return cover.get(x, y) * 2 >= kFull; };
 

@@ -1,4 +1,4 @@
-// assetgen OUTDIR: writes the demo's fonts, images, fire palette and music below OUTDIR.
+// assetgen OUTDIR: writes the demo's fonts, images, fire palette and music below OUTDIR (or only the desktop icon).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,11 +13,13 @@ static bool makeDir(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: assetgen OUTDIR [fonts|images|palette|music]\n");
+        std::fprintf(stderr, "usage: assetgen OUTDIR [fonts|images|palette|music|icon]\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::string only = argc == 3 ? argv[2] : "";
+    if (only == "icon") // not a run-time asset: it goes beside the installed files, not into the run folder
+        return makeDir(dir) && writeIcon(dir + "/zorvane.png") ? 0 : 1;
     if (!makeDir(dir) || !makeDir(dir + "/gfx") || !makeDir(dir + "/data")) {
         std::fprintf(stderr, "assetgen: cannot create the folders under %s: %s\n", dir.c_str(),
                      std::strerror(errno));

@@ -6,6 +6,7 @@
 #include "capture.h"
 #include "demo.h"
 #include "gfx.h"
+#include "player.h"
 #include "png_write.h"
 #include "timeline.h"
 
@@ -30,6 +31,11 @@ static int fail(const std::string& message) {
 }
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--version") {
+            std::printf("zorvane-capture %s\n", playerVersion());
+            return 0;
+        }
     CaptureOptions opt;
     std::string error;
     if (!parseCaptureOptions(argc, argv, opt, error)) {
@@ -40,6 +46,14 @@ int main(int argc, char** argv) {
         std::fputs(kCaptureUsageLine, stdout);
         std::fputs(kCaptureHelp, stdout);
         return 0;
+    }
+    // Output files are named from where we were started; the assets are read where they are found.
+    opt.videoFile = absolutePath(opt.videoFile);
+    opt.sheetFile = absolutePath(opt.sheetFile);
+    for (Shot& s : opt.shots) s.file = absolutePath(s.file);
+    if (!enterAssetFolder("", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
     }
     // Headless unless the caller chose otherwise; no sound device is opened anyway.
     setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -4,10 +4,14 @@
 //
 // Runs headless (SDL's dummy video driver unless another is chosen). Labels
 // use the small font gfx/lfont.bmp when it is there.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "font.h"
@@ -105,6 +109,15 @@ int layout(const std::vector<Tile>& tiles, std::vector<SDL_Rect>& at) {
     return y + rowHeight + kLabelHeight + kGap;
 }
 
+// Makes the folders above a file, as `mkdir -p` would; false when one cannot be made.
+bool makeParentFolders(const std::string& file) {
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+        const std::string folder = file.substr(0, slash);
+        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +149,7 @@ int main(int argc, char** argv) {
             if (font)
                 fontPutString(sheet, font, at[i].x, at[i].y + (s ? s->h : 0) + 2, tiles[i].label);
         }
-        ok = pngWriteSurface(sheet, sheetPath, 1);
+        ok = makeParentFolders(sheetPath) && pngWriteSurface(sheet, sheetPath, 1);
     }
     if (ok)
         std::printf("gallery: %zu tiles of %s written to %s\n", tiles.size(), imagePath, sheetPath);

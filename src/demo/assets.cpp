@@ -1,0 +1,69 @@
+// Finding the folder that holds the assets: --data, the current folder, the program's folder, an installed share/zorvane.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "player.h"
+
+const char kAssetMarker[] = "gfx/lfont.bmp";
+
+static std::string currentFolder() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// The folder of the running executable, or empty when the system does not say.
+static std::string programFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    const std::string exe(buf, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "" : exe.substr(0, slash == 0 ? 1 : slash);
+}
+
+// "/usr/bin" -> "/usr/share/zorvane": an installed copy keeps its assets there.
+static std::string installedFolder(const std::string& bin) {
+    const size_t slash = bin.rfind('/');
+    const std::string prefix = slash == std::string::npos || slash == 0 ? "" : bin.substr(0, slash);
+    return prefix + "/share/zorvane";
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    return currentFolder() + "/" + path;
+}
+
+std::vector<AssetFolder> assetFolders(const std::string& dataDir) {
+    if (!dataDir.empty()) return {{absolutePath(dataDir), "--data"}};
+    std::vector<AssetFolder> folders = {{currentFolder(), "current folder"}};
+    const std::string bin = programFolder();
+    if (!bin.empty()) {
+        folders.push_back({bin, "program's folder"});
+        folders.push_back({installedFolder(bin), "installed"});
+    }
+    std::vector<AssetFolder> unique;
+    for (const AssetFolder& f : folders) {
+        bool seen = false;
+        for (const AssetFolder& u : unique) seen = seen || u.path == f.path;
+        if (!seen) unique.push_back(f);
+    }
+    return unique;
+}
+
+static bool holdsAssets(const std::string& folder) {
+    struct stat st;
+    const std::string marker = folder + "/" + kAssetMarker;
+    return stat(marker.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(marker.c_str(), R_OK) == 0;
+}
+
+bool enterAssetFolder(const std::string& dataDir, std::string& error) {
+    std::string tried;
+    for (const AssetFolder& f : assetFolders(dataDir)) {
+        if (holdsAssets(f.path) && chdir(f.path.c_str()) == 0) return true;
+        tried += (tried.empty() ? "" : ", ") + f.path + " (" + f.why + ")";
+    }
+    error = std::string("Couldn't load ") + kAssetMarker + ": not found in " + tried;
+    return false;
+}

@@ -1,0 +1,54 @@
+/* Preloaded into the demo by the end-to-end tests: watches SDL_Flip from outside the program.
+ *
+ *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds
+ *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
+ *   FLIP_QUIT_AFTER=N    after flip N, an SDL_QUIT event, as closing the window would
+ *   FLIP_QUIT_AFTER_MS=T the same once T ms have passed since the first flip, however slow the start-up
+ */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE /* RTLD_NEXT */
+#endif
+#include <SDL.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+static long long nowUs(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+static void askToQuit(void) {
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+static long envNumber(const char* name) {
+    const char* v = getenv(name);
+    return v ? strtol(v, NULL, 10) : 0;
+}
+
+int SDL_Flip(SDL_Surface* screen) {
+    static int (*realFlip)(SDL_Surface*);
+    static FILE* log;
+    static long flips;
+    static long long firstUs;
+    if (!realFlip) {
+        realFlip = (int (*)(SDL_Surface*))dlsym(RTLD_NEXT, "SDL_Flip");
+        if (getenv("FLIP_LOG")) log = fopen(getenv("FLIP_LOG"), "w");
+    }
+    const long long us = nowUs();
+    if (++flips == 1) firstUs = us;
+    if (log) {
+        fprintf(log, "%lld\n", us);
+        fflush(log);
+    }
+    if (getenv("FLIP_SHOT") && flips == envNumber("FLIP_SHOT_AT")) SDL_SaveBMP(screen, getenv("FLIP_SHOT"));
+    if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
+    const long afterMs = envNumber("FLIP_QUIT_AFTER_MS");
+    if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */
+    return realFlip(screen);
+}

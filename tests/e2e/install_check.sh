@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The install and the Debian package, checked from outside:
+#   install_check.sh install BUILD_DIR   cmake --install into a scratch prefix; the copy plays from another folder
+#   install_check.sh package BUILD_DIR   cpack's .deb: its files, its dependencies, its demo unpacked and played, lintian
+set -euo pipefail
+what=$1
+build=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# What every install holds, below its prefix.
+files=(
+  bin/zorvane bin/zorvane-capture
+  share/zorvane/gfx/lfont.bmp share/zorvane/gfx/bfont.bmp share/zorvane/gfx/zorvane.bmp
+  share/zorvane/gfx/zar.bmp share/zorvane/gfx/bob1.bmp share/zorvane/data/fire_palette.txt
+  share/zorvane/quick5.ogg share/applications/zorvane.desktop
+  share/icons/hicolor/128x128/apps/zorvane.png share/man/man6/zorvane.6.gz
+  share/man/man6/zorvane-capture.6.gz share/doc/zorvane/copyright share/doc/zorvane/changelog.gz
+)
+
+# The whole show at 20 times the speed, headless, started from a folder that holds no assets.
+plays_to_the_end() {
+  local program=$1 errors="$scratch/errors.txt"
+  mkdir -p "$scratch/elsewhere"
+  (cd "$scratch/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    faketime -f '+0 x20' "$program" 2>"$errors") || fail "$program ended with status $?: $(cat "$errors")"
+  [ ! -s "$errors" ] || fail "$program wrote: $(cat "$errors")"
+  echo "ok: $program played to the end from $scratch/elsewhere"
+}
+
+case $what in
+install)
+  prefix="$scratch/prefix"
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "the install has no $f"; done
+  echo "ok: ${#files[@]} files installed"
+  plays_to_the_end "$prefix/bin/zorvane"
+  # The capture tool finds the same assets, and writes where it was started.
+  [ "$("$prefix/bin/zorvane-capture" --version)" = "zorvane-capture $version" ] || fail "capture --version"
+  (cd "$scratch/elsewhere" && "$prefix/bin/zorvane-capture" --at 100 --png f100.png >/dev/null) ||
+    fail "zorvane-capture failed"
+  [ -s "$scratch/elsewhere/f100.png" ] || fail "zorvane-capture wrote no f100.png where it was started"
+  echo "ok: zorvane-capture $version wrote f100.png from $scratch/elsewhere"
+  ;;
+package)
+  cpack -G DEB -B "$scratch/pkg" --config "$build/CPackConfig.cmake" >/dev/null
+  deb="$scratch/pkg/zorvane_${version}_$(dpkg --print-architecture).deb"
+  [ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$scratch/pkg")"
+  contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+  for f in "${files[@]}"; do grep -qx "./usr/$f" <<<"$contents" || fail "the package has no /usr/$f"; done
+  echo "ok: $(basename "$deb") holds the ${#files[@]} files"
+  depends=$(dpkg-deb --field "$deb" Depends)
+  for d in libsdl1.2-compat-shim libsdl-mixer1.2 libc6; do
+    grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
+  done
+  echo "ok: Depends: $depends"
+  dpkg-deb -x "$deb" "$scratch/unpacked"
+  plays_to_the_end "$scratch/unpacked/usr/bin/zorvane"
+  command -v lintian >/dev/null || fail "lintian is not installed"
+  status=0
+  report=$(lintian --fail-on error "$deb" 2>&1) || status=$?
+  grep -v 'running with root privileges' <<<"$report" || true
+  [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"
+  echo "ok: lintian reports no errors"
+  ;;
+*) fail "unknown check '$what'" ;;
+esac

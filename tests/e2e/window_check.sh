@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Run inside an X server (xvfb-run): starts the demo with the given options and reports
+# what the window shows, one fact a line: its size, its title after two volume-up
+# presses, its title 3 s later, and the demo's exit status after Escape.
+set -u
+./zorvane --mute "$@" &
+pid=$!
+win=
+for _ in $(seq 150); do
+  win=$(xwininfo -root -tree | awk '/"ZORVANE"/ {print $1; exit}')
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no window"; kill "$pid"; exit 1; }
+echo "size $(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
+title() { xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+xdotool key --window "$win" plus plus
+for _ in $(seq 50); do t=$(title); [ "$t" != ZORVANE ] && break; sleep 0.05; done
+echo "title $t"
+sleep 3 # the level shows for 1.5 s
+echo "title $(title)"
+xdotool key --window "$win" Escape
+wait "$pid"
+echo "status $?"
