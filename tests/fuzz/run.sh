@@ -37,12 +37,14 @@ if [ ! -f "$assets/gfx/lfont.bmp" ]; then
 fi
 "$build/make_seeds" "$assets" "$build/seeds"
 
+# -timeout is wall-clock time per input: 30 s, because a busy machine can
+# stretch an input of one CPU second well past 10 s; a hang still shows.
 failed=()
 mkdir -p "$build/findings"
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   log=$build/fuzz_$t.log
-  if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$t-" "$build/corpus/$t" "$build/seeds/$t" > "$log" 2>&1; then
     echo "fuzz_$t: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)"
   else
