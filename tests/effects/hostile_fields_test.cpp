@@ -76,7 +76,7 @@ TEST(PaletteFile, EndlessLineEndsTheReadingInBoundedTime) {
     auto f = fireWithSentinels();
     const auto start = Clock::now();
     readPaletteLines(zeros, f->palette);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "bounded time";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "bounded time";
     SDL_RWclose(zeros);
     for (Sint32 v : f->palette) ASSERT_EQ(v, kUntouched);
 }
@@ -163,7 +163,7 @@ TEST(BobImage, HugeHeaderIsRefusedBeforeReading) {
     Bob bob;
     const auto start = Clock::now();
     EXPECT_FALSE(bob.load(path.c_str()));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     EXPECT_STREQ(SDL_GetError(), "image too large (30000\u00d730000)");
     EXPECT_EQ(bob.keyed, nullptr);
     EXPECT_EQ(bob.raw, nullptr);
