@@ -10,6 +10,8 @@ seconds=${FUZZ_SECONDS:-20}
 build=${FUZZ_BUILD:-build-fuzz}
 targets=(bmp font fire toolkit)
 
+bash scripts/deps.sh # SDL and the asset generator's libraries
+
 install() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "Installing $* needs root" >&2
