@@ -22,3 +22,6 @@ if [ "$quick" = 1 ]; then (cd build && ctest --output-on-failure -j"$jobs" -LE s
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDEMO_SANITIZE=ON -DDEMO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -LE slow)
+
+# The fuzz targets: built with clang and libFuzzer, each run for 20 seconds.
+bash tests/fuzz/run.sh

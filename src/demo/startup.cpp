@@ -18,6 +18,14 @@ static SDL_Surface* loadImageOrExit(const char* path) {
     return image;
 }
 
+// Optional, like the palette: anything but a regular file counts as missing
+// (a FIFO would block in open()). The mixer takes the stream, as it would
+// from a name ending in .ogg.
+static Mix_Music* loadMusic(const char* path) {
+    SDL_RWops* in = gfxOpenFile(path);
+    return in ? Mix_LoadMUSType_RW(in, MUS_OGG, 1) : nullptr; // 1: the mixer closes it
+}
+
 static Font* loadFontOrExit(const char* path) {
     SDL_Surface* image = loadImageOrExit(path);
     Font* font = fontLoad(image);
@@ -64,7 +72,7 @@ void demoStartup(bool withAudio) {
     if (withAudio) {
         // Missing audio or music is not an error: the demo plays on silently.
         Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096);
-        demo.music = Mix_LoadMUS("quick5.ogg");
+        demo.music = loadMusic("quick5.ogg");
         Mix_VolumeMusic(demo.musicVolume);
         Mix_PlayMusic(demo.music, 1);
     }

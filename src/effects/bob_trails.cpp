@@ -35,17 +35,12 @@ EFFECTS_WIDE_TARGET void ageCellsWide(Sint32* cells, int count) {
 }
 #endif
 
-SDL_Surface* loadBmp(const char* path) {
-    SDL_RWops* stream = SDL_RWFromFile(path, "rb");
-    return stream ? SDL_LoadBMP_RW(stream, 1) : nullptr; // 1: the reader closes the stream
-}
-
 } // namespace
 
 bool Bob::load(const char* path) {
     if (!path) return false;
     keyed = gfxLoadImageKeyed(path, 0, 255, 0); // display format, for the blit
-    raw = loadBmp(path);                        // the file's own format, for the shape
+    raw = gfxLoadBMP(path);                     // the file's own format, for the shape
     runsOf = nullptr;                           // a new surface may reuse a freed one's address
     shape();                                    // runs are made at start-up, not in a frame
     return keyed && raw;

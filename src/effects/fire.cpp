@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "column_draw.h"
+#include "fire_scale.h"
 
 #ifdef EFFECTS_WIDE
 #include <immintrin.h>
@@ -144,7 +145,7 @@ void FireEffect::spreadPlain(int w, int h) {
             const int y2 = (y + 2) % h;
             const Sint64 s = Sint64(heat[x * kHeight + y1]) + heat[left * kHeight + y1] +
                              heat[right * kHeight + y1] + heat[x * kHeight + y2];
-            heat[x * kHeight + y] = Sint32(s * multiplier / divisor);
+            heat[x * kHeight + y] = fireScale(s, multiplier, divisor); // any pair, no overflow
         }
     }
 }

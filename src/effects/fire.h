@@ -23,8 +23,9 @@ public:
     void loadPalette(SDL_Surface* target);
     // The reading behind loadPalette, from any file: line k gives entry k by
     // strtol's base-10 rules, saturated to 32 bits; a last line feed adds one
-    // more (empty) line; lines past the 256th are dropped. False when the file
-    // cannot be opened, which leaves the palette as it was.
+    // more (empty) line; lines past the 256th are dropped, and a line longer
+    // than 4096 bytes ends the reading. False when the file cannot be opened
+    // or is not a regular file, which leaves the palette as it was.
     bool readPalette(const char* path);
     // Presets 0..10 pick the cooling pair; any other number changes nothing.
     void setPreset(int preset);

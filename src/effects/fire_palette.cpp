@@ -1,10 +1,12 @@
 // The fire palette file: one ready-made pixel value per line, heat 0 first.
+#include "fire_palette.h"
+
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "fire.h"
+#include "gfx.h"
 
 namespace {
 
@@ -19,22 +21,66 @@ Sint32 paletteEntry(const std::string& line) {
     return Sint32(v);
 }
 
+// The stream a block at a time; -1 at its end, or at a read error.
+class Bytes {
+public:
+    explicit Bytes(SDL_RWops* in) : in_(in) {}
+    int next() {
+        if (pos_ == len_) {
+            len_ = SDL_RWread(in_, block_, 1, sizeof block_);
+            pos_ = 0;
+            if (len_ <= 0) {
+                len_ = 0;
+                return -1;
+            }
+        }
+        return block_[pos_++];
+    }
+
+private:
+    SDL_RWops* in_;
+    Uint8 block_[512];
+    int pos_ = 0, len_ = 0;
+};
+
+enum class Line { Ended, Last, TooLong };
+
+// One line without its line feed, as std::getline reads it (emptied first).
+Line readLine(Bytes& in, std::string& line) {
+    line.clear();
+    for (;;) {
+        const int c = in.next();
+        if (c < 0) return Line::Last;
+        if (c == '\n') return Line::Ended;
+        if (line.size() == kPaletteMaxLineBytes) return Line::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 } // namespace
+
+void readPaletteLines(SDL_RWops* in, Sint32* palette) {
+    Bytes bytes(in);
+    std::string line;
+    line.reserve(kPaletteMaxLineBytes);
+    for (int k = 0; k < 256; ++k) {
+        const Line got = readLine(bytes, line);
+        if (got == Line::TooLong) return;
+        palette[k] = paletteEntry(line);
+        if (got == Line::Last) return;
+    }
+}
 
 void FireEffect::loadPalette(SDL_Surface* t) {
     target = t; // whatever becomes of the file
     readPalette(kPalettePath);
 }
 
+// Only a regular file is read: a FIFO would block, a device need never end.
 bool FireEffect::readPalette(const char* path) {
-    std::ifstream in(path);
-    if (!in.is_open()) return false;
-    std::string line;
-    // The test comes before each pass, so a last line feed earns one more
-    // pass: it reads nothing and stores 0 in the next entry.
-    for (int k = 0; k < 256 && !in.eof() && !in.fail(); ++k) {
-        std::getline(in, line); // empties line first, so a failed read gives ""
-        palette[k] = paletteEntry(line);
-    }
+    SDL_RWops* in = gfxOpenFile(path);
+    if (!in) return false;
+    readPaletteLines(in, palette);
+    SDL_RWclose(in);
     return true;
 }

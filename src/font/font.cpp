@@ -1,18 +1,25 @@
 // Font loading (marker-row scan), metrics and release.
 #include "font.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "glyph.h"
 
+// No row is asked for but 0 and h - 1; any other row gives the "no value"
+// that an unknown pixel size gives, rather than a read outside the image.
 Uint32 GetPixel(SDL_Surface* Surface, int X, int Y) {
     assert(X>=0);
     assert(X<Surface->w);
+    if (Y < 0 || Y >= Surface->h) return 0xFFFFFFFFu;
     const SDL_PixelFormat* fmt = Surface->format;
-    const Uint8* p = static_cast<const Uint8*>(Surface->pixels) + Y * Surface->pitch +
-                     X * fmt->BytesPerPixel;
+    const Uint8* p = static_cast<const Uint8*>(Surface->pixels) + std::ptrdiff_t(Y) * Surface->pitch +
+                     std::ptrdiff_t(X) * fmt->BytesPerPixel;
     switch (fmt->BytesPerPixel) {
     case 1: return *p;
     case 2: {
@@ -73,12 +80,16 @@ void fontFree(Font* font) {
     std::free(font);
 }
 
+// The sum saturates: a string of millions of wide glyphs measures INT_MAX
+// (or INT_MIN, for a record filled in by hand) rather than wrapping.
 int fontTextWidth(const Font* font, const char* text) {
-    if (!text) return 0;
-    int width = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
-        width += fontAdvance(font, *c);
-    return width;
+    if (!font || !text) return 0;
+    int64_t width = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+        width += fontAdvance(font, *c); // each advance fits in 33 bits
+        width = std::clamp<int64_t>(width, INT_MIN, INT_MAX);
+    }
+    return static_cast<int>(width);
 }
 
-int fontTextHeight(const Font* font) { return font->Surface->h - 1; }
+int fontTextHeight(const Font* font) { return font && font->Surface ? font->Surface->h - 1 : 0; }

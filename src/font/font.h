@@ -12,7 +12,10 @@
 //
 // Characters with no glyph in the image (codes 1..32, codes past the last run)
 // are blank: they draw nothing and advance by the width of "!". Neither
-// surface may be locked while drawing. Nothing here prints or exits.
+// surface may be locked while drawing. Any pen, position and string length
+// is safe: glyphs are drawn where they land or not at all, widths saturate at
+// INT_MAX, and a null font or surface draws nothing and measures 0. Nothing
+// here prints or exits.
 #ifndef FONT_H
 #define FONT_H
 

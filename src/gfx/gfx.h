@@ -1,16 +1,19 @@
 // gfx: the surface toolkit, plain free functions over SDL 1.2 surfaces.
 //
 // Pixel access (pixel.cpp) reads and writes single pixels of any pixel size
-// (1 to 4 bytes) with no clipping: callers keep x in 0..w-1 and y in 0..h-1.
+// (1 to 4 bytes). Callers keep x in 0..w-1 and y in 0..h-1; a point outside
+// (or a null surface) is only guarded against: nothing written, 0 read.
 // Values passed to the "Raw" functions are already in the surface's pixel
 // format (as SDL_MapRGB returns them). None of the pixel functions locks; work
 // on a surface for which SDL_MUSTLOCK holds is bracketed by gfxLockIfNeeded /
 // gfxUnlockIfNeeded.
 //
 // Images (image.cpp) load BMP files converted to the display format, so a
-// video mode must be set first; a file that cannot be read gives null. Fills
-// and blits are thin wrappers over SDL_FillRect / SDL_UpperBlit and return
-// SDL's result.
+// video mode must be set first; a file that cannot be read gives null. Only
+// regular files are opened (file.cpp), and a BMP that declares more than
+// 4096 pixels on a side or 16 M pixels is refused before it is read
+// ("image too large (W×H)" in SDL_GetError). Fills and blits are thin
+// wrappers over SDL_FillRect / SDL_UpperBlit and return SDL's result.
 //
 // Lines and circles (shapes.cpp), colour filters (filters.cpp) and transforms
 // (transform.cpp) complete the toolkit; the demo itself does not call them.
@@ -40,7 +43,12 @@ void gfxPutPixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b);
 void gfxPutPixelRaw(SDL_Surface* s, int x, int y, Uint32 value);
 Uint32 gfxGetPixel(SDL_Surface* s, int x, int y);
 
-// --- images, fills, blits ----------------------------------------------------
+// --- files, images, fills, blits --------------------------------------------
+// A regular file opened for reading (never blocks on a FIFO or a device), or
+// null with the reason in SDL_GetError ("not a regular file", or the system's).
+SDL_RWops* gfxOpenFile(const char* path);
+// The BMP in the file's own pixel format, its declared size checked first.
+SDL_Surface* gfxLoadBMP(const char* path);
 SDL_Surface* gfxLoadImage(const char* path);
 SDL_Surface* gfxLoadImageKeyed(const char* path, Uint8 r, Uint8 g, Uint8 b);
 int gfxFill(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b);

@@ -1,28 +1,38 @@
 // Single-pixel reads and writes for 1- to 4-byte surfaces, and the lock guard.
 #include "gfx.h"
 
+#include <cstddef>
 #include <cstring>
 
+// Null outside the surface: callers keep to it, so this is only a guard, and
+// it costs two unsigned compares per pixel.
 static Uint8* pixelAddress(SDL_Surface* s, int x, int y) {
-    return static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    if (!s || !s->pixels || unsigned(x) >= unsigned(s->w) || unsigned(y) >= unsigned(s->h))
+        return nullptr;
+    return static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch +
+           std::ptrdiff_t(x) * s->format->BytesPerPixel;
 }
 
 void gfxLockIfNeeded(SDL_Surface* s) {
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    if (s && SDL_MUSTLOCK(s)) SDL_LockSurface(s);
 }
 
 void gfxUnlockIfNeeded(SDL_Surface* s) {
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (s && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
-Uint32 gfxMapRGB(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(s->format, r, g, b); }
+Uint32 gfxMapRGB(SDL_Surface* s, Uint8 r, Uint8 g, Uint8 b) {
+    return s ? SDL_MapRGB(s->format, r, g, b) : 0;
+}
 
 void gfxPutPixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b) {
+    if (!s) return;
     gfxPutPixelRaw(s, x, y, SDL_MapRGB(s->format, r, g, b));
 }
 
 void gfxPutPixelRaw(SDL_Surface* s, int x, int y, Uint32 value) {
     Uint8* p = pixelAddress(s, x, y);
+    if (!p) return;
     switch (s->format->BytesPerPixel) {
     case 1: *p = static_cast<Uint8>(value); break;
     case 2: {
@@ -42,6 +52,7 @@ void gfxPutPixelRaw(SDL_Surface* s, int x, int y, Uint32 value) {
 
 Uint32 gfxGetPixel(SDL_Surface* s, int x, int y) {
     const Uint8* p = pixelAddress(s, x, y);
+    if (!p) return 0;
     switch (s->format->BytesPerPixel) {
     case 1: return *p;
     case 2: {

@@ -1,7 +1,10 @@
 // Bresenham lines and midpoint circle outlines, each with a mapping and a raw writer.
 #include "gfx.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -83,10 +86,35 @@ void line(SDL_Surface* s, Coord x0, Coord y0, Coord x1, Coord y1, Put put) {
         walk(y0, x0, y1, sy, sx, dy, dx, s->h, s->w, [&](Coord a, Coord b) { plot(b, a); });
 }
 
+// The midpoint circle's state in closed form. Its decision at pass x is
+// d = 2(x+1)^2 + y^2 + (y-1)^2 - 2r^2 (3 - 2r at x = 0, and each update below
+// keeps it so), and for every pass the loop makes (y >= x) the y of pass
+// x >= 1 is the largest with y(y-1) <= r^2 - 1 - x^2: y only ever steps down
+// by one there, so it is always the largest the previous decision allowed.
+// r and x are at most 2^31, so every square fits in 64 bits; the decision's
+// terms are summed modulo 2^64, the result itself being small (|d| < 4r + 10).
+Coord passY(Coord r, Coord x) {
+    if (x == 0) return r;
+    const Coord k = r * r - 1 - x * x;
+    if (k < 0) return -1; // no pass that far
+    Coord y = static_cast<Coord>(std::sqrt(static_cast<double>(k)));
+    while (y > 0 && y * y > k) --y;
+    while ((y + 1) * (y + 1) <= k) ++y; // now y = floor(sqrt(k)); y + 2 is always too far
+    return (y + 1) * y <= k ? y + 1 : y;
+}
+
+Coord passDecision(Coord r, Coord x, Coord y) {
+    const uint64_t sum = 2 * uint64_t((x + 1) * (x + 1)) + uint64_t(y * y) +
+                         uint64_t((y - 1) * (y - 1)) - 2 * uint64_t(r * r);
+    return static_cast<Coord>(sum);
+}
+
 // All eight reflections are plotted on every pass, so points on the axes and
 // diagonals are written more than once (radius 0: the centre, eight times).
-// Points off the surface are skipped; the passes number about 0.7 * radius,
-// however little of the outline is visible.
+// Points off the surface are skipped. Four of a pass's points have column
+// cx +- x and the other four row cy +- x, so only passes with x in one of four
+// ranges as long as the surface's sides can show anything: the others are
+// jumped over, and a circle costs at most 2(w + h) passes, whatever its radius.
 template <typename Put>
 void circle(SDL_Surface* s, Coord radius, Coord cx, Coord cy, Put put) {
     if (!s || radius < 0) return;
@@ -95,23 +123,36 @@ void circle(SDL_Surface* s, Coord radius, Coord cx, Coord cy, Put put) {
     auto plot = [&](Coord x, Coord y) {
         if (onSurface(s, x, y)) put(static_cast<int>(x), static_cast<int>(y));
     };
-    Coord x = 0, y = radius, d = 3 - 2 * radius;
-    while (y >= x) {
-        plot(cx + x, cy + y);
-        plot(cx + y, cy + x);
-        plot(cx - x, cy + y);
-        plot(cx + y, cy - x);
-        plot(cx - x, cy - y);
-        plot(cx - y, cy - x);
-        plot(cx + x, cy - y);
-        plot(cx - y, cy + x);
-        if (d < 0) {
-            d += 4 * x + 6;
-        } else {
-            d += 4 * (x - y) + 10;
-            --y;
+    struct Passes {
+        Coord first, last;
+    } ranges[] = {
+        {-cx, s->w - 1 - cx}, {cx - (s->w - 1), cx}, {-cy, s->h - 1 - cy}, {cy - (s->h - 1), cy}};
+    std::sort(std::begin(ranges), std::end(ranges),
+              [](const Passes& a, const Passes& b) { return a.first < b.first; });
+    Coord next = 0; // passes before this one are done or hold nothing visible
+    for (const Passes& range : ranges) {
+        const Coord first = std::max(range.first, next);
+        const Coord last = std::min(range.last, radius);
+        if (first > last) continue;
+        Coord x = first, y = passY(radius, first), d = passDecision(radius, first, y);
+        for (; x <= last && y >= x; ++x) {
+            plot(cx + x, cy + y);
+            plot(cx + y, cy + x);
+            plot(cx - x, cy + y);
+            plot(cx + y, cy - x);
+            plot(cx - x, cy - y);
+            plot(cx - y, cy - x);
+            plot(cx + x, cy - y);
+            plot(cx - y, cy + x);
+            if (d < 0) {
+                d += 4 * x + 6;
+            } else {
+                d += 4 * (x - y) + 10;
+                --y;
+            }
         }
-        ++x;
+        if (y < x) return; // the outline is complete
+        next = last + 1;
     }
 }
 

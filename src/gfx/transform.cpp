@@ -43,8 +43,11 @@ SDL_Surface* rotateUpTo89(const QuarterTurned& pic, int degrees) {
     const double s = gfxSinTable[degrees];
     const double W = pic.w, H = pic.h;
     const int offX = std::abs(truncToInt(-H * s)); // the corner (0, H) lands in column 0
-    const int newW = truncToInt(W * c) + offX;
-    const int newH = truncToInt(W * s + H * c);
+    const int64_t wide = int64_t{truncToInt(W * c)} + offX;
+    const double high = W * s + H * c;
+    if (wide > INT32_MAX || high >= 2147483648.0) return nullptr; // no surface is that large
+    const int newW = static_cast<int>(wide);
+    const int newH = truncToInt(high);
 
     const SDL_PixelFormat* f = pic.src->format;
     SDL_Surface* out = SDL_CreateRGBSurface(0, std::max(newW, 0), std::max(newH, 0), f->BitsPerPixel,

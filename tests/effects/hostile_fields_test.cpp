@@ -1,0 +1,172 @@
+// Effects given hostile files and hand-set fields: palette files that never end, pairs no preset has.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bob_trails.h"
+#include "fire.h"
+#include "fire_palette.h"
+#include "gfx.h"
+#include "test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Sint32 kUntouched = 777;
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    const std::string path = tempDir() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+std::unique_ptr<FireEffect> fireWithSentinels() {
+    auto f = std::make_unique<FireEffect>();
+    std::fill(std::begin(f->palette), std::end(f->palette), kUntouched);
+    return f;
+}
+
+// fn on a thread of its own; false when it has not finished within the limit
+// (a blocked open()), so the test fails instead of hanging.
+template <typename Fn>
+bool finishesWithin(std::chrono::seconds limit, Fn fn) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([fn, done] {
+        fn();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(limit) == std::future_status::ready;
+}
+
+// /dev/zero as the palette once grew memory without bound (one line with no
+// end), and a FIFO blocked in open(): neither is a regular file, and both
+// count as missing at once.
+TEST(PaletteFile, ThingsThatAreNotRegularFilesCountAsMissing) {
+    const std::string fifo = tempDir() + "/palette_fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, tempDir()}) {
+        SCOPED_TRACE(path);
+        auto f = fireWithSentinels();
+        FireEffect* fire = f.get();
+        ASSERT_TRUE(finishesWithin(std::chrono::seconds(5), [fire, path] {
+            EXPECT_FALSE(fire->readPalette(path.c_str()));
+        })) << "blocked";
+        for (Sint32 v : f->palette) ASSERT_EQ(v, kUntouched);
+    }
+    auto f = fireWithSentinels();
+    EXPECT_FALSE(f->readPalette(nullptr));
+}
+
+// The reader itself is bounded too, whatever stream it is handed: /dev/zero
+// read directly gives one endless line, which ends the reading at 4 kB.
+TEST(PaletteFile, EndlessLineEndsTheReadingInBoundedTime) {
+    SDL_RWops* zeros = SDL_RWFromFile("/dev/zero", "rb");
+    ASSERT_TRUE(zeros);
+    auto f = fireWithSentinels();
+    const auto start = Clock::now();
+    readPaletteLines(zeros, f->palette);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "bounded time";
+    SDL_RWclose(zeros);
+    for (Sint32 v : f->palette) ASSERT_EQ(v, kUntouched);
+}
+
+TEST(PaletteFile, LongLinesEndTheReadingAsAReadErrorWould) {
+    const std::string longest(kPaletteMaxLineBytes - 2, ' '); // with "42": exactly the limit
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Sint32> entries; // entries 0.. in order; the rest stay untouched
+    } cases[] = {
+        {"longest_line_is_read", "1\n" + longest + "42\n3", {1, 42, 3}},
+        {"one_byte_longer_stops_there", "1\n" + longest + "42 \n3", {1}},
+        {"ten_megabytes_of_digits", "5\n" + std::string(10 << 20, '7') + "\n6\n", {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = fireWithSentinels();
+        EXPECT_TRUE(f->readPalette(writeFile(std::string(c.name) + ".txt", c.text).c_str()));
+        for (size_t k = 0; k < 256; ++k)
+            ASSERT_EQ(f->palette[k], k < c.entries.size() ? c.entries[k] : kUntouched) << "entry " << k;
+    }
+}
+
+// The exact quotient of the spread, wrapped to 32 bits, in 128-bit arithmetic.
+Sint32 wideScale(Sint64 s, Sint32 m, Sint32 d) {
+    const __int128 q = static_cast<__int128>(s) * m / d;
+    return static_cast<Sint32>(static_cast<Uint32>(static_cast<unsigned __int128>(q)));
+}
+
+// 1345664309 / 181 once overflowed the plain spread's signed 64-bit product.
+TEST(FireFields, HandSetPairsScaleWithoutOverflow) {
+    struct Case {
+        const char* name;
+        Sint32 multiplier, divisor;
+    } cases[] = {
+        {"pair_that_overflowed", 1345664309, 181},
+        {"largest_multiplier_divisor_1", INT_MAX, 1},
+        {"int_min_over_minus_one", INT_MIN, -1},
+        {"negative_divisor", 7, -3},
+        {"int_min_divisor", 123456789, INT_MIN},
+    };
+    constexpr int W = 4, H = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr target = makeSurface(W, H, 16);
+        auto f = std::make_unique<FireEffect>();
+        f->target = target.get();
+        f->multiplier = c.multiplier;
+        f->divisor = c.divisor;
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y) f->heat[x * FireEffect::kHeight + y] = (x + y) % 2 ? INT_MAX : INT_MIN + x;
+        for (int step = 0; step < 3; ++step) {
+            // The next step recomputed cell by cell from a copy, as the plain spread reads it.
+            auto expected = std::make_unique<FireEffect>(*f);
+            std::srand(7 + step);
+            for (int x = 0; x < W; ++x) expected->heat[x * FireEffect::kHeight + H - 1] = FireEffect::seedFrom(std::rand());
+            Sint32* e = expected->heat;
+            for (int x = 0; x < W; ++x)
+                for (int y = 0; y < H; ++y) {
+                    auto at = [&](int cx, int cy) { return Sint64(e[((cx + W) % W) * FireEffect::kHeight + cy % H]); };
+                    const Sint64 s = at(x, y + 1) + at(x - 1, y + 1) + at(x + 1, y + 1) + at(x, y + 2);
+                    e[x * FireEffect::kHeight + y] = wideScale(s, c.multiplier, c.divisor);
+                }
+            std::srand(7 + step);
+            f->step();
+            for (int x = 0; x < W; ++x)
+                for (int y = 0; y < H; ++y)
+                    ASSERT_EQ(f->heat[x * FireEffect::kHeight + y], e[x * FireEffect::kHeight + y])
+                        << "step " << step << " cell " << x << "," << y;
+        }
+    }
+}
+
+TEST(BobImage, HugeHeaderIsRefusedBeforeReading) {
+    testScreen();
+    std::string header = "BM";
+    auto put32 = [&](Uint32 v) {
+        for (int k = 0; k < 4; ++k) header += char(v >> (8 * k));
+    };
+    put32(54), put32(0), put32(54), put32(40), put32(30000), put32(30000);
+    header += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
+    const std::string path = writeFile("huge_bob.bmp", header);
+    Bob bob;
+    const auto start = Clock::now();
+    EXPECT_FALSE(bob.load(path.c_str()));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_STREQ(SDL_GetError(), "image too large (30000\u00d730000)");
+    EXPECT_EQ(bob.keyed, nullptr);
+    EXPECT_EQ(bob.raw, nullptr);
+}
+
+} // namespace
