@@ -18,7 +18,7 @@ double Progress::seconds() const {
 void Progress::update(long long done) {
     if (done <= 1) start_ = std::chrono::steady_clock::now(); // frames before the range are not counted
     const double elapsed = seconds();
-    const double rate = elapsed > 0 ? done / elapsed : 0;
+    const double rate = elapsed > 0 ? (done - 1) / elapsed : 0; // frames after the first, over their time
     const double left = rate > 0 ? (total_ - done) / rate : 0;
     if (terminal_) {
         const auto now = std::chrono::steady_clock::now();
