@@ -64,39 +64,43 @@ std::string mp4Boxes(const std::string& file) {
     return boxes;
 }
 
-// One second across the change from the bob trails to the plasma (65 s), at 10 frames a second.
+// One second across the change from the fire to the bob trails (40 s) at 10
+// frames a second; each run writes a video and a sound file together.
 TEST_F(CaptureOutput, every_format_for_a_short_range) {
     const std::string dir = folder("formats");
     struct Case {
         const char* file;
-        const char* args;
         const char* video; // codec, or "" for none
         const char* audio; // codec, or "" for none
         int width, height;
-        const char* rate;
         int sampleRate;
     } cases[] = {
-        {"a.mp4", "--scale 1", "h264", "aac", 320, 240, "10/1", 44100},
-        {"a.webm", "--scale 1", "vp9", "opus", 320, 240, "10/1", 48000},
-        {"a.mkv", "--scale 1", "ffv1", "flac", 320, 240, "10/1", 22050},
-        {"a.gif", "", "gif", "", 640, 480, "10/1", 0}, // a GIF is twice the size unless asked
-        {"a.wav", "", "", "pcm_s16le", 0, 0, "", 22050},
-        {"a.flac", "", "", "flac", 0, 0, "", 22050},
-        {"a.ogg", "", "", "vorbis", 0, 0, "", 22050},
-        {"a.opus", "", "", "opus", 0, 0, "", 48000},
+        {"a.mp4", "h264", "aac", 320, 240, 44100},
+        {"a.webm", "vp9", "opus", 320, 240, 48000},
+        {"a.mkv", "ffv1", "flac", 320, 240, 22050},
+        {"a.gif", "gif", "", 640, 480, 0}, // a GIF is twice the size unless asked
+        {"a.wav", "", "pcm_s16le", 0, 0, 22050},
+        {"a.flac", "", "flac", 0, 0, 22050},
+        {"a.ogg", "", "vorbis", 0, 0, 22050},
+        {"a.opus", "", "opus", 0, 0, 48000},
     };
+    constexpr size_t kVideos = 4;
+    for (size_t k = 0; k < kVideos; ++k) {
+        const Case& v = cases[k];
+        const Case& a = cases[kVideos + k];
+        const std::string scale = k == 3 ? "" : " --scale 1";
+        const Outcome r = run("./capture --from 39.5 --to 40.5 --fps 10" + scale + " --video " + dir + "/" + v.file +
+                              " --audio " + dir + "/" + a.file);
+        ASSERT_EQ(r.status, 0) << r.output;
+        // The last lines name each file, its size and its length.
+        EXPECT_NE(r.output.find(dir + "/" + v.file + ": "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(dir + "/" + a.file + ": the sound from 39.500 s to 40.500 s, 1.00 s"), std::string::npos)
+            << r.output;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string file = dir + "/" + c.file;
+        const std::string p = probe(dir + "/" + c.file);
         const bool video = *c.video != 0;
-        const Outcome r = run(std::string("./capture --from 64.5 --to 65.5 --fps 10 ") + (video ? "--video " : "--audio ") +
-                              file + " " + c.args);
-        ASSERT_EQ(r.status, 0) << r.output;
-        // The last line names the file, its size and its length.
-        EXPECT_NE(r.output.find(file + ": "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(video ? "1.00 s" : "from 64.500 s to 65.500 s, 1.00 s"), std::string::npos) << r.output;
-
-        const std::string p = probe(file);
         EXPECT_NEAR(probed(p, "duration"), 1.0, 0.03) << p;
         EXPECT_EQ(p.find("codec_type=video") != std::string::npos, video) << p;
         EXPECT_EQ(p.find("codec_type=audio") != std::string::npos, *c.audio != 0) << p;
@@ -104,7 +108,7 @@ TEST_F(CaptureOutput, every_format_for_a_short_range) {
             EXPECT_NE(p.find(std::string("codec_name=") + c.video), std::string::npos) << p;
             EXPECT_EQ(probed(p, "width"), c.width) << p;
             EXPECT_EQ(probed(p, "height"), c.height) << p;
-            EXPECT_NE(p.find(std::string("r_frame_rate=") + c.rate), std::string::npos) << p;
+            EXPECT_NE(p.find("r_frame_rate=10/1"), std::string::npos) << p;
         }
         if (*c.audio) {
             EXPECT_NE(p.find(std::string("codec_name=") + c.audio), std::string::npos) << p;

@@ -52,10 +52,12 @@ static std::string seconds(long long us) {
 
 // The mixer scales samples by volume/128 and fades linearly; afade's default
 // curve is linear too. apad gives silence after the track, so any cut is full.
+// Timestamps are counted from the samples (N/SR/TB): with PTS-STARTPTS some
+// cuts gave an Ogg Vorbis file whose first page claimed to start at ~1 s.
 static std::string soundFilter(const SoundCut& s) {
     return "volume=" + std::to_string(s.volume) + "/128,afade=t=out:st=" + seconds(s.fadeStartMs * 1000LL) +
            ":d=" + seconds(kFadeMs * 1000LL) + ",apad,atrim=start=" + seconds(s.fromUs) +
-           ":end=" + seconds(s.toUs) + ",asetpts=PTS-STARTPTS";
+           ":end=" + seconds(s.toUs) + ",asetpts=N/SR/TB";
 }
 
 static std::vector<std::string> audioCodec(const Format& f) {
