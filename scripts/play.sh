@@ -19,4 +19,4 @@ fi
 video="$PWD/build/zorvane.mp4"
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): recording the demo to a video instead." >&2
 (cd build/run && ./capture --video "$video")
-echo "The demo is recorded in $video (960x720, 60 frames a second, H.264 with AAC sound)."
+echo "The demo is recorded in $video (1280x960, 60 frames a second, H.264 with AAC sound)."

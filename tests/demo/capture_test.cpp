@@ -8,30 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "capture_run.h"
 #include "demo_frames.h"
 #include "png_read.h"
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string output; // standard output and error together
-};
-
-// Runs a shell command line in the working folder (the run folder).
-Outcome run(const std::string& command) {
-    Outcome r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool haveCapture() { return access("./capture", X_OK) == 0; }
 
 // Runs the tool with `args` and reads `file`, the PNG it was to write.
 ::testing::AssertionResult captureToPng(const std::string& args, const std::string& file, RgbImage& image) {
@@ -41,26 +22,6 @@ bool haveCapture() { return access("./capture", X_OK) == 0; }
     if (r.status != 0) return ::testing::AssertionFailure() << "capture" << args << " ended with " << r.status << ": " << r.output;
     if (!pngReadRgb(file, image)) return ::testing::AssertionFailure() << "no readable " << file;
     return ::testing::AssertionSuccess();
-}
-
-// Interleaved s16 samples of the video's sound from `at` for `seconds`, decoded by ffmpeg.
-std::vector<int16_t> soundOf(const std::string& video, double at, double seconds) {
-    const std::string command = "ffmpeg -v error -ss " + std::to_string(at) + " -t " +
-                                std::to_string(seconds) + " -i '" + video + "' -vn -f s16le -ac 2 -ar 22050 -";
-    std::vector<int16_t> samples;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return samples;
-    int16_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, sizeof buffer[0], 4096, p)) > 0) samples.insert(samples.end(), buffer, buffer + n);
-    pclose(p);
-    return samples;
-}
-
-double rms(const std::vector<int16_t>& s) {
-    double sum = 0;
-    for (int16_t v : s) sum += double(v) * v;
-    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
 }
 
 using CaptureTool = DemoFrames;
@@ -81,7 +42,33 @@ TEST_F(CaptureTool, bad_arguments_get_a_reason_and_the_usage_line) {
         {"--fps 60.5 --sheet s.png", "--fps wants a whole number"},
         {"--scale 17 --sheet s.png", "--scale wants a whole number"},
         {"--sheet", "--sheet needs a value"},
-        {"--frames 3", "unknown argument '--frames'"},
+        {"--frame 3", "unknown argument '--frame'"},
+        // Numbers are plain decimals: strtod and strtol would take all of these.
+        {"--fps 0x10 --sheet s.png", "--fps wants a whole number"},
+        {"--fps ' 60' --sheet s.png", "--fps wants a whole number"},
+        {"--fps '60 ' --sheet s.png", "--fps wants a whole number"},
+        {"--fps +60 --sheet s.png", "--fps wants a whole number"},
+        {"--scale 2x --sheet s.png", "--scale wants a whole number"},
+        {"--scale 99999999999999999999 --sheet s.png", "--scale wants a whole number"},
+        {"--at 0x10 --png a.png", "--at wants seconds"},
+        {"--at ' 3' --png a.png", "--at wants seconds"},
+        {"--at inf --png a.png", "--at wants seconds"},
+        {"--at nan --png a.png", "--at wants seconds"},
+        {"--at 1e2 --png a.png", "--at wants seconds"},
+        {"--at 1.2.3 --png a.png", "--at wants seconds"},
+        {"--at . --png a.png", "--at wants seconds"},
+        {"--at 100001 --png a.png", "--at wants seconds"},
+        {"--from 3x --video v.mp4", "--from wants seconds"},
+        {"--to '' --video v.mp4", "--to wants seconds"},
+        // Ranges and outputs that cannot go together.
+        {"--from 10 --to 5 --video v.mp4", "--to must come after --from"},
+        {"--from 5 --to 5 --video v.mp4", "--to must come after --from"},
+        {"--from 141 --video v.mp4", "--from must be before the end of the show"},
+        {"--from 1 --at 3 --png a.png", "--from and --to limit --video, --frames or --audio"},
+        {"--video v.gif", "a GIF needs --from and --to"},
+        {"--from 1 --video v.gif", "a GIF needs --from and --to"},
+        {"--video a.mp4 --video b.mp4", "--video is given twice"},
+        {"--frames ''", "--frames needs a non-empty name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

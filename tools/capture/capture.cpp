@@ -1,7 +1,10 @@
-// capture: runs the demo's own frames at a virtual clock and writes PNG frames, a contact sheet or a video.
+// capture: runs the demo's own frames at a virtual clock and writes video, sound, PNG frames or a contact sheet.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "capture.h"
 #include "demo.h"
@@ -13,98 +16,264 @@
 static Uint32 virtualMs = 0; // the time the demo sees
 static Uint32 virtualClock() { return virtualMs; }
 
+static volatile std::sig_atomic_t interrupted = 0;
+static void onInterrupt(int) { interrupted = 1; }
+
+enum Status { kDone = 0, kFailed = 1, kRefused = 2, kNoAssets = 3, kInterrupted = 130 };
+
 static Uint32 frameMs(long long n, int fps) { return static_cast<Uint32>(n * 1000 / fps); }
+static long long frameUs(long long n, int fps) { return n * 1000000 / fps; }
+// The last frame n with n / fps <= us.
+static long long frameAtUs(long long us, int fps) { return us * fps / 1000000; }
+
+// The demo's final frame: the first whose clock reaches tick kEndTick.
+static long long endFrame(int fps) { return (kEndTick * 500LL * fps + 999) / 1000; }
 
 // When the timeline first fades the music: the first frame of the farewell greeting.
 static Uint32 fadeStartMs(int fps) {
     Sint32 tick = 0;
     for (const Greeting& g : kGreetings)
         if (g.farewell) tick = g.when.first;
-    const long long ms = tick * 500LL;
-    const long long n = (ms * fps + 999) / 1000; // first frame at or after it
-    return frameMs(n, fps);
+    return frameMs((tick * 500LL * fps + 999) / 1000, fps);
 }
 
-static int fail(const std::string& message) {
+static int say(int status, const std::string& message) {
     std::fprintf(stderr, "capture: %s\n", message.c_str());
-    return 1;
+    return status;
+}
+
+// Every output of the run, checked and reserved before anything is drawn.
+struct Outputs {
+    const Format* video = nullptr;
+    const Format* audio = nullptr;
+    SafeFile videoFile, audioFile, sheetFile;
+    std::vector<SafeFile> shotFiles; // one per --png shot, in shot order
+    ~Outputs() {
+        safeFileAbandon(videoFile);
+        safeFileAbandon(audioFile);
+        safeFileAbandon(sheetFile);
+        for (SafeFile& f : shotFiles) safeFileAbandon(f);
+    }
+};
+
+static bool reserveOutputs(const CaptureOptions& opt, Outputs& out, std::string& error) {
+    if (!opt.videoFile.empty()) {
+        out.video = formatFor(opt.videoFile, OutputKind::Video);
+        if (!out.video) return error = "cannot write " + opt.videoFile + ": " + unknownFormatReason(opt.videoFile, OutputKind::Video), false;
+        if (!safeFileReserve(out.videoFile, opt.videoFile, error)) return false;
+    }
+    if (!opt.audioFile.empty()) {
+        out.audio = formatFor(opt.audioFile, OutputKind::Audio);
+        if (!out.audio) return error = "cannot write " + opt.audioFile + ": " + unknownFormatReason(opt.audioFile, OutputKind::Audio), false;
+        if (!safeFileReserve(out.audioFile, opt.audioFile, error)) return false;
+    }
+    if (!opt.framesDir.empty() && !framesDirReady(opt.framesDir, error)) return false;
+    if (!opt.sheetFile.empty() && !safeFileReserve(out.sheetFile, opt.sheetFile, error)) return false;
+    for (const Shot& s : opt.shots) {
+        if (s.tile >= 0) continue;
+        out.shotFiles.emplace_back();
+        if (!safeFileReserve(out.shotFiles.back(), s.file, error)) return false;
+    }
+    return true;
+}
+
+// The frames of the range [first, last] and the sound that goes with them.
+struct Range {
+    long long first, last;
+    SoundCut sound;
+};
+
+static Range rangeOf(const CaptureOptions& opt, bool withFrames) {
+    const int fps = opt.fps;
+    const long long end = endFrame(fps);
+    Range r;
+    r.first = std::min(frameAtUs(opt.fromUs, fps), end);
+    r.last = opt.toUs < 0 ? end : std::min((opt.toUs * fps + 999999) / 1000000 - 1, end);
+    r.sound.volume = demo.musicVolume;
+    r.sound.fadeStartMs = fadeStartMs(fps);
+    if (withFrames) { // the sound of exactly those frames
+        r.sound.fromUs = frameUs(r.first, fps);
+        r.sound.toUs = frameUs(r.last + 1, fps);
+    } else { // the sound alone ends with the demo
+        const long long showUs = kEndTick * 500 * 1000LL;
+        r.sound.fromUs = opt.fromUs;
+        r.sound.toUs = opt.toUs < 0 ? showUs : std::min(opt.toUs, showUs);
+    }
+    return r;
+}
+
+static std::string secondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", s);
+    return text;
+}
+
+static std::string frameName(long long n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "frame_%06lld.png", n);
+    return text;
+}
+
+// Writes the PNG under the file's temporary name, then renames it.
+static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error) {
+    if (!pngWriteSurface(s, f.temp.c_str(), scale)) {
+        error = "cannot write " + f.target + ": " + SDL_GetError();
+        safeFileAbandon(f);
+        return false;
+    }
+    return safeFileCommit(f, error);
+}
+
+// One frame of --frames.
+static bool writeFrame(const std::string& dir, long long n, int scale, std::string& error) {
+    SafeFile f;
+    return safeFileReserve(f, dir + "/" + frameName(n), error) && writePng(demo.screen, f, scale, error);
+}
+
+// Waits for ffmpeg and, when the file is to be kept, puts it at its target.
+static bool finishFile(Ffmpeg& ff, SafeFile& f, bool keep, std::string& error) {
+    const bool ok = ffmpegFinish(ff, error);
+    return !keep || (ok && safeFileCommit(f, error));
 }
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--version") {
             std::printf("zorvane-capture %s\n", playerVersion());
-            return 0;
+            return kDone;
         }
+    const auto started = std::chrono::steady_clock::now();
     CaptureOptions opt;
     std::string error;
     if (!parseCaptureOptions(argc, argv, opt, error)) {
         std::fprintf(stderr, "capture: %s\n%s(capture --help says more)\n", error.c_str(), kCaptureUsageLine);
-        return 2;
+        return kRefused;
     }
     if (opt.help) {
         std::fputs(kCaptureUsageLine, stdout);
         std::fputs(kCaptureHelp, stdout);
-        return 0;
+        return kDone;
     }
     // Output files are named from where we were started; the assets are read where they are found.
     opt.videoFile = absolutePath(opt.videoFile);
     opt.sheetFile = absolutePath(opt.sheetFile);
+    opt.framesDir = absolutePath(opt.framesDir);
+    opt.audioFile = absolutePath(opt.audioFile);
     for (Shot& s : opt.shots) s.file = absolutePath(s.file);
     if (!enterAssetFolder("", error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 3;
+        return kNoAssets;
     }
+    const bool encoding = !opt.videoFile.empty() || !opt.audioFile.empty();
+    if (encoding && !ffmpegOnPath()) return say(kFailed, kNoFfmpeg);
+    const bool haveMusic = access(kMusicFile, R_OK) == 0;
+    if (!opt.audioFile.empty() && !haveMusic)
+        return say(kFailed, std::string("cannot write the sound: ") + kMusicFile + " is missing from the asset folder");
+    std::unique_ptr<Outputs> out(new Outputs); // abandons every unfinished file on any way out
+    if (!reserveOutputs(opt, *out, error)) return say(kRefused, error);
+
     // Headless unless the caller chose otherwise; no sound device is opened anyway.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::signal(SIGPIPE, SIG_IGN); // a dead ffmpeg shows as a failed write, not a silent exit
-
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     gfxSetClockSource(virtualClock);
     demoStartup(false);
 
-    SDL_Surface* sheet = opt.sheetFile.empty() ? nullptr : sheetCreate(demo.screen, kSheetTiles);
-    if (!opt.sheetFile.empty() && !sheet) return fail(std::string("cannot make the sheet: ") + SDL_GetError());
-    VideoOut video;
-    if (!opt.videoFile.empty() &&
-        !videoOpen(video, opt.videoFile, opt.fps, opt.scale, demo.musicVolume, fadeStartMs(opt.fps), error))
-        return fail(error);
+    const bool ranged = !opt.videoFile.empty() || !opt.framesDir.empty();
+    const Range range = rangeOf(opt, ranged);
+    int status = kDone;
+    Ffmpeg video, audio;
+    if (out->video) {
+        if (!haveMusic && !out->video->palette)
+            say(kDone, std::string(kMusicFile) + " is missing from the asset folder: the video gets a silent track");
+        if (!ffmpegStart(video, videoArguments(*out->video, out->videoFile.temp, opt.fps, opt.scale, range.sound, haveMusic),
+                         true, error))
+            return say(kFailed, error);
+    }
+    if (out->audio && !ffmpegStart(audio, audioArguments(*out->audio, out->audioFile.temp, rangeOf(opt, false).sound), false, error)) {
+        ffmpegFinish(video, error);
+        return say(kFailed, error);
+    }
 
-    int status = 0;
-    size_t next = 0; // the first shot not yet taken
-    for (long long n = 0;; ++n) {
+    SDL_Surface* sheet = opt.sheetFile.empty() ? nullptr : sheetCreate(demo.screen, kSheetTiles);
+    if (!opt.sheetFile.empty() && !sheet) status = say(kFailed, std::string("cannot make the sheet: ") + SDL_GetError());
+    const RgbConverter toRgb(demo.screen->format);
+    std::vector<Uint8> rgb(size_t(demo.screen->w) * demo.screen->h * 3);
+    Progress progress(ranged ? range.last - range.first + 1 : 1, opt.fps, isatty(STDERR_FILENO) == 1);
+
+    size_t next = 0, nextFile = 0; // the first shot not yet taken, and its file
+    for (long long n = 0; ranged || next < opt.shots.size(); ++n) {
+        if (interrupted || status != kDone) break;
         virtualMs = frameMs(n, opt.fps);
         demoFrame(false);
-        if (video.pipe && !videoWrite(video, demo.screen)) {
-            status = fail("ffmpeg stopped taking frames");
-            break;
-        }
-        if (video.pipe && virtualMs % 10000 == 0)
-            std::fprintf(stderr, "\rcapture: %3u s of 141", virtualMs / 1000);
         const bool last = demo.quit != 0;
+        if (ranged && n >= range.first && n <= range.last) {
+            if (video.pid > 0) {
+                toRgb.convert(demo.screen, rgb.data());
+                if (!ffmpegWrite(video, rgb.data(), rgb.size())) status = say(kFailed, "ffmpeg stopped taking frames");
+            }
+            if (!opt.framesDir.empty() && !writeFrame(opt.framesDir, n, opt.scale, error)) status = say(kFailed, error);
+            progress.update(n - range.first + 1);
+        }
         // The frame at T is this one if the next frame would come after T.
         while (next < opt.shots.size() && (last || (n + 1) * 1000000LL > opt.shots[next].atUs * opt.fps)) {
             const Shot& s = opt.shots[next++];
             if (s.tile >= 0) {
-                sheetPlace(sheet, s.tile, demo.screen, demo.smallFont, static_cast<Uint32>(s.atUs / 1000));
-            } else if (!pngWriteSurface(demo.screen, s.file.c_str(), opt.scale)) {
-                status = fail(SDL_GetError());
-            } else {
-                std::printf("%s: frame at %u ms (tick %d)\n", s.file.c_str(), virtualMs, demo.tick);
+                if (sheet) sheetPlace(sheet, s.tile, demo.screen, demo.smallFont, static_cast<Uint32>(s.atUs / 1000));
+                continue;
             }
+            SafeFile& f = out->shotFiles[nextFile++];
+            if (!writePng(demo.screen, f, opt.scale, error))
+                status = say(kFailed, error);
+            else
+                std::printf("%s: frame at %u ms (tick %d)\n", s.file.c_str(), virtualMs, demo.tick);
         }
-        if (last || (!video.pipe && next == opt.shots.size())) break;
+        if (last || (ranged && n >= range.last && next == opt.shots.size())) break;
     }
-    if (video.pipe) {
-        std::fputc('\n', stderr);
-        if (!videoClose(video, error)) status = fail(error);
-        else if (status == 0) std::printf("%s: the whole demo with its music\n", opt.videoFile.c_str());
+    progress.finish();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const bool keep = status == kDone && !interrupted; // otherwise every file is abandoned
+    if (out->video) {
+        if (!finishFile(video, out->videoFile, keep, error)) {
+            status = say(kFailed, error);
+        } else if (keep) {
+            const double seconds = double(range.last - range.first + 1) / opt.fps;
+            std::printf("%s: %dx%d, %d fps, %s, %s, %s (written in %.1f s, %.1fx real time)\n", opt.videoFile.c_str(),
+                        320 * opt.scale, 240 * opt.scale, opt.fps, secondsText(seconds).c_str(), out->video->label,
+                        sizeText(fileSize(opt.videoFile)).c_str(), took, took > 0 ? seconds / took : 0.0);
+        }
+    }
+    if (out->audio) {
+        if (!finishFile(audio, out->audioFile, keep, error)) {
+            status = say(kFailed, error);
+        } else if (keep) {
+            const SoundCut cut = rangeOf(opt, false).sound;
+            std::printf("%s: the sound from %.3f s to %.3f s, %s, %s, %s\n", opt.audioFile.c_str(), cut.fromUs / 1e6,
+                        cut.toUs / 1e6, secondsText((cut.toUs - cut.fromUs) / 1e6).c_str(), out->audio->label,
+                        sizeText(fileSize(opt.audioFile)).c_str());
+        }
+    }
+    if (!opt.framesDir.empty() && keep) {
+        long long bytes = 0;
+        for (long long n = range.first; n <= range.last; ++n) bytes += fileSize(opt.framesDir + "/" + frameName(n));
+        std::printf("%s: %lld PNG frames, %s to %s, %dx%d, %s at %d fps, %s\n", opt.framesDir.c_str(),
+                    range.last - range.first + 1, frameName(range.first).c_str(), frameName(range.last).c_str(),
+                    320 * opt.scale, 240 * opt.scale, secondsText(double(range.last - range.first + 1) / opt.fps).c_str(),
+                    opt.fps, sizeText(bytes).c_str());
     }
     if (sheet) {
-        if (!pngWriteSurface(sheet, opt.sheetFile.c_str(), opt.scale)) status = fail(SDL_GetError());
-        else std::printf("%s: one frame every %d s\n", opt.sheetFile.c_str(), kSheetEveryMs / 1000);
+        if (status == kDone && !interrupted) {
+            if (!writePng(sheet, out->sheetFile, opt.scale, error))
+                status = say(kFailed, error);
+            else
+                std::printf("%s: one frame every %d s\n", opt.sheetFile.c_str(), kSheetEveryMs / 1000);
+        }
         SDL_FreeSurface(sheet);
     }
     demoShutdown();
+    if (interrupted) return say(kInterrupted, "interrupted: nothing was written at the targets");
     return status;
 }

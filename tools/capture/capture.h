@@ -6,12 +6,22 @@
 // with n / fps <= T (at 60 fps, T = 2.016 s still gets frame 120, since
 // frame 121 stands for 2.01666... s). The demo ends after the
 // first frame of tick 282 (141 s); a time past that gets the final frame.
+//
+// A range --from A --to B holds the frames that start in [A, B): the first
+// is the frame at A, the last the one before B (or the final frame). The
+// frames before A are still drawn, unseen, so that each one is what the demo
+// shows at that time.
+//
+// Every file is written under a temporary name beside its target and renamed
+// only when complete (safe_file.cpp); ffmpeg is started with an argument
+// vector, never through a shell (ffmpeg.cpp).
 #ifndef CAPTURE_H
 #define CAPTURE_H
 
 #include <SDL.h>
+#include <sys/types.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,10 +35,15 @@ struct Shot {
 };
 
 struct CaptureOptions {
-    int fps = 60;
-    int scale = 0; // 0: 3 for video, 1 for pictures
+    int fps = 0;   // 0: the output's own default (60, or 25 for a GIF)
+    int scale = 0; // 0: the output's own default (4 for video, 2 for a GIF, 1 for PNG)
+    long long fromUs = 0;
+    long long toUs = -1; // -1: to the end of the show
+    bool haveFrom = false, haveTo = false;
     std::vector<Shot> shots; // sorted by time, stable
     std::string videoFile;
+    std::string framesDir;
+    std::string audioFile;
     std::string sheetFile;
     bool help = false;
 };
@@ -37,6 +52,104 @@ extern const char kCaptureUsageLine[];
 extern const char kCaptureHelp[]; // what each option does, after the usage line
 // Fills `out` from the arguments; false with a one-line reason in `error`.
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string& error);
+// True for digits with at most one decimal point and nothing else (no sign,
+// blank, exponent, hex, inf or nan); `fraction` false allows digits only.
+bool isPlainDecimal(const char* text, bool fraction);
+
+// --- output formats (formats.cpp) --------------------------------------------
+enum class OutputKind { Video, Audio };
+
+struct Format {
+    const char* ext;     // lower case, with the dot
+    OutputKind kind;
+    const char* muxer;   // ffmpeg's -f
+    const char* label;   // what the final line says it is
+    bool lossless;       // the frames go in as RGB and come out exactly
+    bool palette;        // an animated GIF: one palette for the clip, no sound
+};
+
+// The format named by the file's extension (any case) for that kind, or null.
+const Format* formatFor(const std::string& file, OutputKind kind);
+// "'.avi' is not a video format: use .mp4, .webm, .mkv or .gif"
+std::string unknownFormatReason(const std::string& file, OutputKind kind);
+
+// The sound as the demo plays it: the music file at volume/128, the linear
+// fade of fadeMs from fadeStartMs, silence after; cut to [fromUs, toUs).
+struct SoundCut {
+    int volume;
+    Uint32 fadeStartMs;
+    long long fromUs, toUs;
+};
+extern const char kMusicFile[];
+
+// ffmpeg's arguments after the program name. A video reads raw rgb24
+// 320x240 frames from its standard input; the music is added when haveMusic
+// (otherwise a silent track), except in a GIF.
+std::vector<std::string> videoArguments(const Format& f, const std::string& file, int fps, int scale,
+                                        const SoundCut& sound, bool haveMusic);
+std::vector<std::string> audioArguments(const Format& f, const std::string& file, const SoundCut& sound);
+
+// --- ffmpeg without a shell (ffmpeg.cpp) --------------------------------------
+struct Ffmpeg {
+    pid_t pid = -1;
+    int input = -1; // its standard input, when it reads frames
+};
+
+bool ffmpegOnPath();
+extern const char kNoFfmpeg[];
+// Starts ffmpeg with `args`; with `frames` its standard input is a pipe we
+// write, otherwise /dev/null.
+bool ffmpegStart(Ffmpeg& ff, const std::vector<std::string>& args, bool frames, std::string& error);
+bool ffmpegWrite(Ffmpeg& ff, const void* data, size_t size);
+// Closes its input, waits for it; false with the reason when it failed.
+bool ffmpegFinish(Ffmpeg& ff, std::string& error);
+
+// --- files written safely (safe_file.cpp) -------------------------------------
+// A file is made under a hidden temporary name in its target's folder and
+// renamed over the target only once complete.
+struct SafeFile {
+    std::string target;
+    std::string temp; // empty once committed or abandoned
+};
+
+// Checks that the target's folder exists and can be written, that the target
+// is not a folder, and reserves the temporary name. False with one line.
+bool safeFileReserve(SafeFile& f, const std::string& target, std::string& error);
+bool safeFileCommit(SafeFile& f, std::string& error);
+void safeFileAbandon(SafeFile& f);
+// For --frames: the folder exists (or is made, its parent existing) and can be written.
+bool framesDirReady(const std::string& dir, std::string& error);
+long long fileSize(const std::string& path);
+// "55.3 MB"
+std::string sizeText(long long bytes);
+
+// --- pixels (pixels.cpp) ------------------------------------------------------
+// The screen's pixels as rgb24 rows, through a table filled once from
+// SDL_GetRGB for every 16-bit value: the same colours as the PNG writer.
+class RgbConverter {
+public:
+    explicit RgbConverter(const SDL_PixelFormat* format);
+    void convert(SDL_Surface* frame, Uint8* rgb) const; // rgb holds w * h * 3 bytes
+private:
+    std::vector<Uint32> table_; // 0x00RRGGBB per 16-bit value; empty for other depths
+};
+
+// --- progress (progress.cpp) --------------------------------------------------
+class Progress {
+public:
+    // On a terminal one updating line with a bar; otherwise a line every 10 %.
+    Progress(long long totalFrames, int fps, bool terminal);
+    void update(long long framesDone);
+    void finish(); // leaves the terminal line clean
+    double seconds() const; // since the range's first frame
+private:
+    long long total_;
+    int fps_;
+    bool terminal_;
+    int lastTenth_ = 0;
+    std::chrono::steady_clock::time_point start_, lastDraw_;
+    bool drawn_ = false;
+};
 
 // --- contact sheet (sheet.cpp) -----------------------------------------------
 // Half-way through each 5 s: clear of the black ticks 0 and 240, and of the
@@ -49,19 +162,5 @@ constexpr int kSheetTiles = 28; // 2.5 s to 137.5 s
 SDL_Surface* sheetCreate(const SDL_Surface* screen, int tiles);
 // Copies the frame into tile `index` and writes its time under it.
 void sheetPlace(SDL_Surface* sheet, int index, SDL_Surface* frame, const Font* font, Uint32 ms);
-
-// --- video through ffmpeg (video.cpp) ----------------------------------------
-struct VideoOut {
-    FILE* pipe = nullptr;
-    std::vector<Uint8> rgb; // one frame, rgb24
-};
-
-// Starts ffmpeg reading raw frames of the screen's size, scaled up with
-// nearest neighbour, muxed with the music as the demo plays it: quick5.ogg at
-// volume/128 fading out over 2 s from fadeStartMs, then silence.
-bool videoOpen(VideoOut& out, const std::string& file, int fps, int scale, int volume,
-               Uint32 fadeStartMs, std::string& error);
-bool videoWrite(VideoOut& out, SDL_Surface* frame);
-bool videoClose(VideoOut& out, std::string& error);
 
 #endif

@@ -1,39 +1,77 @@
-// The capture tool's command line: times and files of the pictures, the video, frame rate and scale.
+// The capture tool's command line: the outputs, the range, the frame rate and the scale.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "capture.h"
+#include "demo.h"
 
 const char kCaptureUsageLine[] =
-    "usage: capture [--fps N] [--scale K] [--at SECONDS --png FILE]... [--sheet FILE] [--video FILE]\n";
+    "usage: capture [--video FILE] [--frames DIR] [--audio FILE] [--from S] [--to S] [--fps N] [--scale K]\n"
+    "               [--at SECONDS --png FILE]... [--sheet FILE]\n";
 const char kCaptureHelp[] =
+    "  --video FILE             the demo as a video, its format by the extension:\n"
+    "                             .mp4  H.264 + AAC, plays everywhere\n"
+    "                             .webm VP9 + Opus, for the web\n"
+    "                             .mkv  FFV1 + FLAC, lossless: every pixel as drawn\n"
+    "                             .gif  an animated clip with its own palette (needs --from and --to)\n"
+    "  --frames DIR             every frame as a numbered PNG, DIR/frame_NNNNNN.png (N: the frame number)\n"
+    "  --audio FILE             the sound alone as the demo plays it: .wav, .flac, .ogg or .opus\n"
+    "  --from S, --to S         only the frames from S up to S seconds (and the sound to match)\n"
     "  --at SECONDS --png FILE  the frame shown at that virtual time, as PNG (repeatable)\n"
     "  --sheet FILE             one frame every 5 s (2.5 s to 137.5 s) on one PNG\n"
-    "  --video FILE             the whole demo with its music (H.264 + AAC through ffmpeg)\n"
-    "  --fps N                  frames per second of the virtual clock (1-1000, default 60)\n"
-    "  --scale K                nearest-neighbour scale (1-16; default 3 for video, 1 for PNG)\n"
-    "Run it in the run folder, where the demo's assets are.\n";
+    "  --fps N                  frames per second of the virtual clock (1-1000; default 60, 25 for a GIF)\n"
+    "  --scale K                nearest-neighbour scale (1-16; default 4 for a video, 2 for a GIF,\n"
+    "                           1 for pictures alone; one scale for every output of a run)\n"
+    "Seconds are plain decimals (12 or 12.5). Files are written under a temporary name beside\n"
+    "the target and renamed when complete. Run it in the run folder, where the demo's assets are.\n";
 
 constexpr double kMaxSeconds = 100000; // far past the end; keeps the microseconds in range
+constexpr size_t kMaxDigits = 12;      // more would only be leading zeros or out of range
+
+bool isPlainDecimal(const char* text, bool fraction) {
+    size_t digits = 0, points = 0;
+    for (const char* p = text; *p; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p))) ++digits;
+        else if (*p == '.' && fraction) ++points;
+        else return false;
+    }
+    return digits > 0 && points <= 1;
+}
 
 static bool parseInt(const char* text, int lo, int hi, int& out) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < lo || v > hi) return false;
+    if (!isPlainDecimal(text, false) || std::strlen(text) > kMaxDigits) return false;
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (v < lo || v > hi) return false;
     out = static_cast<int>(v);
     return true;
 }
 
 static bool parseSeconds(const char* text, long long& us) {
+    if (!isPlainDecimal(text, true)) return false;
     errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (errno || end == text || *end || !(v >= 0) || v > kMaxSeconds) return false;
+    const double v = std::strtod(text, nullptr);
+    if (errno || !(v >= 0) || v > kMaxSeconds) return false;
     us = std::llround(v * 1e6);
     return true;
+}
+
+// What is wrong with the combination, or empty.
+static std::string checkCombination(const CaptureOptions& o) {
+    if (o.shots.empty() && o.videoFile.empty() && o.framesDir.empty() && o.audioFile.empty() &&
+        o.sheetFile.empty())
+        return "nothing to capture: give --video, --frames, --audio, --at/--png or --sheet";
+    const bool ranged = !o.videoFile.empty() || !o.framesDir.empty() || !o.audioFile.empty();
+    if ((o.haveFrom || o.haveTo) && !ranged) return "--from and --to limit --video, --frames or --audio";
+    if (o.haveTo && o.toUs <= o.fromUs) return "--to must come after --from";
+    if (o.fromUs >= kEndTick * 500 * 1000LL) return "--from must be before the end of the show at 141 s";
+    const Format* f = o.videoFile.empty() ? nullptr : formatFor(o.videoFile, OutputKind::Video);
+    if (f && f->palette && !(o.haveFrom && o.haveTo))
+        return "a GIF needs --from and --to: a clip of a few seconds, not the whole show";
+    return "";
 }
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string& error) {
@@ -45,9 +83,9 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
             out.help = true;
             return true;
         }
-        const bool takesValue = arg == "--at" || arg == "--png" || arg == "--video" ||
-                                arg == "--sheet" || arg == "--fps" || arg == "--scale";
-        if (!takesValue) {
+        static const char* const kTakesValue[] = {"--at",    "--png",  "--video", "--frames", "--audio",
+                                                  "--sheet", "--from", "--to",    "--fps",    "--scale"};
+        if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) == std::end(kTakesValue)) {
             error = "unknown argument '" + arg + "'";
             return false;
         }
@@ -56,33 +94,48 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
             return false;
         }
         const char* value = argv[++i];
+        const std::string v = value;
         if (arg != "--png" && pendingAt >= 0) {
             error = "--at " + std::string(argv[i - 2]) + " must be followed by --png FILE";
             return false;
         }
-        if (arg == "--at") {
-            if (!parseSeconds(value, pendingAt)) {
-                error = "--at wants seconds from 0 to 100000, not '" + std::string(value) + "'";
+        if (arg == "--at" || arg == "--from" || arg == "--to") {
+            long long us = 0;
+            if (!parseSeconds(value, us)) {
+                error = arg + " wants seconds from 0 to 100000 as a plain decimal, not '" + v + "'";
                 return false;
             }
+            if (arg == "--at") pendingAt = us;
+            else if (arg == "--from") out.fromUs = us, out.haveFrom = true;
+            else out.toUs = us, out.haveTo = true;
         } else if (arg == "--png") {
             if (pendingAt < 0) {
-                error = "--png " + std::string(value) + " needs a --at SECONDS before it";
+                error = "--png " + v + " needs a --at SECONDS before it";
                 return false;
             }
-            out.shots.push_back({pendingAt, value, -1});
+            out.shots.push_back({pendingAt, v, -1});
             pendingAt = -1;
-        } else if (arg == "--video") {
-            out.videoFile = value;
-        } else if (arg == "--sheet") {
-            out.sheetFile = value;
+        } else if (arg == "--video" || arg == "--frames" || arg == "--audio" || arg == "--sheet") {
+            std::string& slot = arg == "--video"    ? out.videoFile
+                                : arg == "--frames" ? out.framesDir
+                                : arg == "--audio"  ? out.audioFile
+                                                    : out.sheetFile;
+            if (!slot.empty()) {
+                error = arg + " is given twice";
+                return false;
+            }
+            if (v.empty()) {
+                error = arg + " needs a non-empty name";
+                return false;
+            }
+            slot = v;
         } else if (arg == "--fps") {
             if (!parseInt(value, 1, 1000, out.fps)) {
-                error = "--fps wants a whole number from 1 to 1000, not '" + std::string(value) + "'";
+                error = "--fps wants a whole number from 1 to 1000, not '" + v + "'";
                 return false;
             }
         } else if (!parseInt(value, 1, 16, out.scale)) {
-            error = "--scale wants a whole number from 1 to 16, not '" + std::string(value) + "'";
+            error = "--scale wants a whole number from 1 to 16, not '" + v + "'";
             return false;
         }
     }
@@ -90,15 +143,16 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
         error = "the last --at has no --png FILE";
         return false;
     }
-    if (out.shots.empty() && out.videoFile.empty() && out.sheetFile.empty()) {
-        error = "nothing to capture: give --at/--png, --sheet or --video";
-        return false;
-    }
+    error = checkCombination(out);
+    if (!error.empty()) return false;
     if (!out.sheetFile.empty())
         for (int k = 0; k < kSheetTiles; ++k)
             out.shots.push_back({(kSheetFirstMs + k * kSheetEveryMs) * 1000LL, "", k});
     std::stable_sort(out.shots.begin(), out.shots.end(),
                      [](const Shot& a, const Shot& b) { return a.atUs < b.atUs; });
-    if (out.scale == 0) out.scale = out.videoFile.empty() ? 1 : 3;
+    const Format* f = out.videoFile.empty() ? nullptr : formatFor(out.videoFile, OutputKind::Video);
+    const bool gif = f && f->palette;
+    if (out.fps == 0) out.fps = gif ? 25 : 60; // GIF delays are in 1/100 s: 25 fps is exact
+    if (out.scale == 0) out.scale = gif ? 2 : out.videoFile.empty() ? 1 : 4;
     return true;
 }
