@@ -15,7 +15,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ $# -gt 0 ]; then
 fi
 
 # No display: record the whole show with its music instead, frame by frame at a
-# virtual clock (a few minutes of work for 141 seconds of demo).
+# virtual clock (well under a minute of work for 141 seconds of demo).
 video="$PWD/build/zorvane.mp4"
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): recording the demo to a video instead." >&2
 (cd build/run && ./capture --video "$video")
