@@ -13,9 +13,8 @@ namespace {
 // One pixel, byte for byte as gfxPutPixelRaw stores it.
 template <int Bpp> inline void storePixel(Uint8* p, Uint32 value);
 template <> inline void storePixel<1>(Uint8* p, Uint32 value) { *p = static_cast<Uint8>(value); }
-template <> inline void storePixel<2>(Uint8* p, Uint32 value) {
-    const Uint16 v = static_cast<Uint16>(value);
-    std::memcpy(p, &v, 2);
+template <> inline void storePixel<2>(Uint8* p, Uint32 value) { // rows are halfword aligned
+    *reinterpret_cast<Uint16*>(p) = static_cast<Uint16>(value);
 }
 template <> inline void storePixel<3>(Uint8* p, Uint32 value) { // least significant byte first
     p[0] = static_cast<Uint8>(value);
@@ -24,24 +23,28 @@ template <> inline void storePixel<3>(Uint8* p, Uint32 value) { // least signifi
 }
 template <> inline void storePixel<4>(Uint8* p, Uint32 value) { std::memcpy(p, &value, 4); }
 
-// Four neighbouring pixels of one row. On the 16-bit screen they go out as
-// one 8-byte store, the words ordered as the machine stores a Uint16 array.
+// Four neighbouring pixels of one row.
 template <int Bpp> inline void storeFour(Uint8* p, Uint32 v0, Uint32 v1, Uint32 v2, Uint32 v3) {
     storePixel<Bpp>(p, v0);
     storePixel<Bpp>(p + Bpp, v1);
     storePixel<Bpp>(p + 2 * Bpp, v2);
     storePixel<Bpp>(p + 3 * Bpp, v3);
 }
+// 16-bit rows are halfword aligned (SDL aligns pixels and pitch), so four
+// halfword stores: every CPU has them, where an 8-byte copy becomes a call
+// into the C library on one that cannot store unaligned words (ARMv4T).
 template <> inline void storeFour<2>(Uint8* p, Uint32 v0, Uint32 v1, Uint32 v2, Uint32 v3) {
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    const Uint64 w = Uint64(Uint16(v0)) | Uint64(Uint16(v1)) << 16 | Uint64(Uint16(v2)) << 32 |
-                     Uint64(Uint16(v3)) << 48;
-#else
-    const Uint64 w = Uint64(Uint16(v3)) | Uint64(Uint16(v2)) << 16 | Uint64(Uint16(v1)) << 32 |
-                     Uint64(Uint16(v0)) << 48;
-#endif
-    std::memcpy(p, &w, 8);
+    Uint16* q = reinterpret_cast<Uint16*>(p);
+    q[0] = static_cast<Uint16>(v0);
+    q[1] = static_cast<Uint16>(v1);
+    q[2] = static_cast<Uint16>(v2);
+    q[3] = static_cast<Uint16>(v3);
 }
+
+// A cell's palette index, its value modulo 256: the cell's least significant
+// byte, loaded alone (one byte load in place of a word load and a mask).
+constexpr int kLowByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0 : 3;
+inline Uint32 indexOf(const Sint32* cell) { return reinterpret_cast<const Uint8*>(cell)[kLowByte]; }
 
 // Four columns per pass over the rows: the field is read down four columns
 // at once and the surface a row at a time, a few bytes per row.
@@ -56,13 +59,13 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
         const Sint32* c3 = c2 + stride;
         Uint8* p = dst + c * Bpp;
         for (int y = 0; y < rows; ++y, p += pitch)
-            storeFour<Bpp>(p, palette[c0[y] & 255], palette[c1[y] & 255], palette[c2[y] & 255],
-                           palette[c3[y] & 255]);
+            storeFour<Bpp>(p, palette[indexOf(c0 + y)], palette[indexOf(c1 + y)], palette[indexOf(c2 + y)],
+                           palette[indexOf(c3 + y)]);
     }
     for (; c < columns; ++c) {
         const Sint32* col = field + c * stride;
         Uint8* p = dst + c * Bpp;
-        for (int y = 0; y < rows; ++y, p += pitch) storePixel<Bpp>(p, palette[col[y] & 255]);
+        for (int y = 0; y < rows; ++y, p += pitch) storePixel<Bpp>(p, palette[indexOf(col + y)]);
     }
 }
 
