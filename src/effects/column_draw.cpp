@@ -2,6 +2,7 @@
 #include "column_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef EFFECTS_WIDE
@@ -75,6 +76,53 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define WIDE EFFECTS_WIDE_TARGET
+
+// AVX2: a tile of 8 columns by 8 rows. Each column's 8 palette entries come
+// from one gather; two columns are woven into one register of 32-bit pairs
+// (left pixel in the low half, as the words lie in memory), then pairs and
+// quads are interleaved so that each 128-bit half holds 8 pixels of a row.
+#define AVX2 EFFECTS_AVX2_TARGET
+AVX2 inline __m256i gatherColumn(const Sint32* col, const Uint32* palette) {
+    const __m256i index = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col)),
+                                           _mm256_set1_epi32(255));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4);
+}
+
+AVX2 inline __m256i pairColumns(const Sint32* a, const Sint32* b, const Uint32* palette) {
+    return _mm256_blend_epi16(gatherColumn(a, palette), _mm256_slli_epi32(gatherColumn(b, palette), 16), 0xAA);
+}
+
+AVX2 inline void storeRows(Uint8* p, int pitch, __m256i rows) { // rows r and r + 4
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * pitch), _mm256_extracti128_si256(rows, 1));
+}
+
+AVX2 void drawTileAvx2(Uint8* dst, int pitch, const Sint32* field, int stride, const Uint32* palette) {
+    const __m256i p01 = pairColumns(field, field + stride, palette);
+    const __m256i p23 = pairColumns(field + 2 * stride, field + 3 * stride, palette);
+    const __m256i p45 = pairColumns(field + 4 * stride, field + 5 * stride, palette);
+    const __m256i p67 = pairColumns(field + 6 * stride, field + 7 * stride, palette);
+    const __m256i q0 = _mm256_unpacklo_epi32(p01, p23), q1 = _mm256_unpackhi_epi32(p01, p23);
+    const __m256i q2 = _mm256_unpacklo_epi32(p45, p67), q3 = _mm256_unpackhi_epi32(p45, p67);
+    storeRows(dst, pitch, _mm256_unpacklo_epi64(q0, q2));
+    storeRows(dst + pitch, pitch, _mm256_unpackhi_epi64(q0, q2));
+    storeRows(dst + 2 * pitch, pitch, _mm256_unpacklo_epi64(q1, q3));
+    storeRows(dst + 3 * pitch, pitch, _mm256_unpackhi_epi64(q1, q3));
+}
+
+AVX2 void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                        const Uint32* palette) {
+    const int wideColumns = columns & ~7, wideRows = rows & ~7;
+    for (int x = 0; x < wideColumns; x += 8)
+        for (int y = 0; y < wideRows; y += 8)
+            drawTileAvx2(dst + y * pitch + x * 2, pitch, field + x * stride + y, stride, palette);
+    drawBlock<2>(dst + wideColumns * 2, pitch, columns - wideColumns, rows, field + wideColumns * stride,
+                 stride, palette);
+    drawBlock<2>(dst + wideRows * pitch, pitch, wideColumns, rows - wideRows, field + wideRows, stride,
+                 palette);
+    _mm256_zeroupper();
+}
+#undef AVX2
 
 // The 256 palette words as eight registers of 32; a lookup picks within each
 // pair by index bits 0-5, then between the four results by bits 6 and 7, so
@@ -157,24 +205,43 @@ WIDE void drawBlockWide(Uint8* dst, int pitch, int columns, int rows, const Sint
     _mm256_zeroupper(); // or every SSE instruction after the return pays for the dirty upper halves
 }
 
-bool wideAvailable() {
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return available;
+EffectsLevel processorLevel() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return EffectsLevel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return EffectsLevel::Avx2;
+    return EffectsLevel::Plain;
 }
 #pragma GCC diagnostic pop
 #else
-bool wideAvailable() { return false; }
+EffectsLevel processorLevel() { return EffectsLevel::Plain; }
 #endif
 
-bool plainOnly = false; // global: tests switch the wide forms off to check the plain ones
+constexpr const char* kLevelNames[] = {"plain", "avx2", "avx512"};
+
+// The cap from ZORVANE_EFFECTS; no cap (the best) when unset or not a level name.
+EffectsLevel capFromEnvironment() {
+    const char* name = std::getenv("ZORVANE_EFFECTS");
+    for (int i = 0; name && i < 3; ++i)
+        if (!std::strcmp(name, kLevelNames[i])) return EffectsLevel(i);
+    return EffectsLevel::Avx512;
+}
+
+EffectsLevel& cap() { // global: tests and the benchmark hold the forms to a level
+    static EffectsLevel level = capFromEnvironment();
+    return level;
+}
 
 } // namespace
 
-void effectsPlainOnly(bool plain) { plainOnly = plain; }
+EffectsLevel effectsBestLevel() {
+    static const EffectsLevel best = processorLevel();
+    return best;
+}
 
-bool effectsWideAvailable() { return wideAvailable(); }
+void effectsCapLevel(EffectsLevel level) { cap() = level; }
 
-bool effectsUseWide() { return !plainOnly && wideAvailable(); }
+EffectsLevel effectsLevel() { return std::min(cap(), effectsBestLevel()); }
+
+const char* effectsLevelName(EffectsLevel level) { return kLevelNames[int(level)]; }
 
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
                  int stride, const Uint32* palette) {
@@ -184,8 +251,12 @@ void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Si
     case 1: drawBlock<1>(dst, s->pitch, columns, rows, field, stride, palette); break;
     case 2:
 #ifdef EFFECTS_WIDE
-        if (effectsUseWide()) {
+        if (effectsLevel() == EffectsLevel::Avx512) {
             drawBlockWide(dst, s->pitch, columns, rows, field, stride, palette);
+            break;
+        }
+        if (effectsLevel() == EffectsLevel::Avx2) {
+            drawBlockAvx2(dst, s->pitch, columns, rows, field, stride, palette);
             break;
         }
 #endif
