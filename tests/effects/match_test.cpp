@@ -1,6 +1,7 @@
 // The fast forms against the plain oracle, frame after frame, byte for byte, on every pixel size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,20 @@ INSTANTIATE_TEST_SUITE_P(Forms, FastMatchesOracle,
                          [](const testing::TestParamInfo<EffectsLevel>& info) {
                              return std::string(effectsLevelName(info.param));
                          });
+
+TEST(EffectsLevels, CapHoldsTheFormsBelowWhatTheProcessorHas) {
+    const struct {
+        EffectsLevel cap;
+        const char* name;
+    } cases[] = {{EffectsLevel::Plain, "plain"}, {EffectsLevel::Avx2, "avx2"}, {EffectsLevel::Avx512, "avx512"}};
+    for (const auto& c : cases) {
+        effectsCapLevel(c.cap);
+        EXPECT_EQ(effectsLevel(), std::min(c.cap, effectsBestLevel())) << c.name;
+        EXPECT_STREQ(effectsLevelName(c.cap), c.name);
+    }
+    effectsCapLevel(EffectsLevel::Avx512);
+    EXPECT_EQ(effectsLevel(), effectsBestLevel());
+}
 
 struct Target {
     int w, h, bitsPerPixel;
