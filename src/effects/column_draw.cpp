@@ -77,52 +77,36 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define WIDE EFFECTS_WIDE_TARGET
 
-// AVX2: a tile of 8 columns by 8 rows. Each column's 8 palette entries come
-// from one gather; two columns are woven into one register of 32-bit pairs
-// (left pixel in the low half, as the words lie in memory), then pairs and
-// quads are interleaved so that each 128-bit half holds 8 pixels of a row.
-#define AVX2 EFFECTS_AVX2_TARGET
-AVX2 inline __m256i gatherColumn(const Sint32* col, const Uint32* palette) {
-    const __m256i index = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col)),
-                                           _mm256_set1_epi32(255));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4);
+// The AVX2 level draws 8 columns per pass over the rows, each row's 8 pixels
+// looked up one by one in a 16-bit copy of the palette and stored as two
+// 8-byte words. Gathers (8 lookups an instruction) were tried: on this AMD
+// processor they run no faster than scalar loads, and on Intel ones with the
+// 2023 microcode slower, while two wide stores a row instead of eight small
+// ones save about a quarter of the time. Not vectorised by the compiler,
+// which would turn these lookups back into gathers or word inserts.
+inline Uint64 fourPixels(const Uint16* words, const Sint32* c0, int stride) {
+    return Uint64(words[indexOf(c0)]) | Uint64(words[indexOf(c0 + stride)]) << 16 |
+           Uint64(words[indexOf(c0 + 2 * stride)]) << 32 | Uint64(words[indexOf(c0 + 3 * stride)]) << 48;
 }
 
-AVX2 inline __m256i pairColumns(const Sint32* a, const Sint32* b, const Uint32* palette) {
-    return _mm256_blend_epi16(gatherColumn(a, palette), _mm256_slli_epi32(gatherColumn(b, palette), 16), 0xAA);
-}
-
-AVX2 inline void storeRows(Uint8* p, int pitch, __m256i rows) { // rows r and r + 4
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(rows));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * pitch), _mm256_extracti128_si256(rows, 1));
-}
-
-AVX2 void drawTileAvx2(Uint8* dst, int pitch, const Sint32* field, int stride, const Uint32* palette) {
-    const __m256i p01 = pairColumns(field, field + stride, palette);
-    const __m256i p23 = pairColumns(field + 2 * stride, field + 3 * stride, palette);
-    const __m256i p45 = pairColumns(field + 4 * stride, field + 5 * stride, palette);
-    const __m256i p67 = pairColumns(field + 6 * stride, field + 7 * stride, palette);
-    const __m256i q0 = _mm256_unpacklo_epi32(p01, p23), q1 = _mm256_unpackhi_epi32(p01, p23);
-    const __m256i q2 = _mm256_unpacklo_epi32(p45, p67), q3 = _mm256_unpackhi_epi32(p45, p67);
-    storeRows(dst, pitch, _mm256_unpacklo_epi64(q0, q2));
-    storeRows(dst + pitch, pitch, _mm256_unpackhi_epi64(q0, q2));
-    storeRows(dst + 2 * pitch, pitch, _mm256_unpacklo_epi64(q1, q3));
-    storeRows(dst + 3 * pitch, pitch, _mm256_unpackhi_epi64(q1, q3));
-}
-
-AVX2 void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
-                        const Uint32* palette) {
-    const int wideColumns = columns & ~7, wideRows = rows & ~7;
-    for (int x = 0; x < wideColumns; x += 8)
-        for (int y = 0; y < wideRows; y += 8)
-            drawTileAvx2(dst + y * pitch + x * 2, pitch, field + x * stride + y, stride, palette);
+__attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field,
+                                       int stride, const Uint32* palette) {
+    Uint16 words[256];
+    for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
+    const int wideColumns = columns & ~7;
+    for (int x = 0; x < wideColumns; x += 8) {
+        const Sint32* col = field + x * stride;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, p += pitch) {
+            const Uint64 left = fourPixels(words, col + y, stride); // the words in little-endian order
+            const Uint64 right = fourPixels(words, col + 4 * stride + y, stride);
+            std::memcpy(p, &left, 8);
+            std::memcpy(p + 8, &right, 8);
+        }
+    }
     drawBlock<2>(dst + wideColumns * 2, pitch, columns - wideColumns, rows, field + wideColumns * stride,
                  stride, palette);
-    drawBlock<2>(dst + wideRows * pitch, pitch, wideColumns, rows - wideRows, field + wideRows, stride,
-                 palette);
-    _mm256_zeroupper();
 }
-#undef AVX2
 
 // The 256 palette words as eight registers of 32; a lookup picks within each
 // pair by index bits 0-5, then between the four results by bits 6 and 7, so

@@ -150,6 +150,9 @@ Uint32 blitted(SDL_Surface* dst, const Uint8* colour) {
     SurfacePtr to(SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, dst->format->BitsPerPixel, dst->format->Rmask,
                                        dst->format->Gmask, dst->format->Bmask, dst->format->Amask));
     gfxPutPixel(from.get(), 0, 0, colour[0], colour[1], colour[2]);
+    // Keyed like a font (SDL 2 picks another blitter for keyed surfaces), by a colour other than this one.
+    SDL_SetColorKey(from.get(), SDL_SRCCOLORKEY,
+                    SDL_MapRGB(from->format, Uint8(255 - colour[0]), Uint8(255 - colour[1]), Uint8(255 - colour[2])));
     SDL_BlitSurface(from.get(), nullptr, to.get(), nullptr);
     return gfxGetPixel(to.get(), 0, 0);
 }
