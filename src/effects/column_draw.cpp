@@ -79,18 +79,18 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
 
 // The AVX2 level draws 8 columns per pass over the rows, each row's 8 pixels
 // looked up one by one in a 16-bit copy of the palette and stored as two
-// 8-byte words. Gathers (8 lookups an instruction) were tried: on this AMD
-// processor they run no faster than scalar loads, and on Intel ones with the
-// 2023 microcode slower, while two wide stores a row instead of eight small
-// ones save about a quarter of the time. Not vectorised by the compiler,
-// which would turn these lookups back into gathers or word inserts.
+// 8-byte words (x86-64 only: the words in little-endian order). Gathers (8
+// lookups an instruction) were tried and ran no faster than scalar loads on
+// the AMD processor this was measured on. Not vectorised by the compiler,
+// which would turn these lookups into word inserts and run at half speed.
 inline Uint64 fourPixels(const Uint16* words, const Sint32* c0, int stride) {
     return Uint64(words[indexOf(c0)]) | Uint64(words[indexOf(c0 + stride)]) << 16 |
            Uint64(words[indexOf(c0 + 2 * stride)]) << 32 | Uint64(words[indexOf(c0 + 3 * stride)]) << 48;
 }
 
-__attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field,
-                                       int stride, const Uint32* palette) {
+__attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, int pitch, int columns,
+                                                                  int rows, const Sint32* field, int stride,
+                                                                  const Uint32* palette) {
     Uint16 words[256];
     for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
     const int wideColumns = columns & ~7;
@@ -98,7 +98,7 @@ __attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, in
         const Sint32* col = field + x * stride;
         Uint8* p = dst + x * 2;
         for (int y = 0; y < rows; ++y, p += pitch) {
-            const Uint64 left = fourPixels(words, col + y, stride); // the words in little-endian order
+            const Uint64 left = fourPixels(words, col + y, stride);
             const Uint64 right = fourPixels(words, col + 4 * stride + y, stride);
             std::memcpy(p, &left, 8);
             std::memcpy(p + 8, &right, 8);
