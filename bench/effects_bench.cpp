@@ -4,8 +4,10 @@
 // Each "floor" does only the memory traffic its effect cannot avoid: writing
 // the 320x240 16-bit screen and, for the fire and the bobs, reading and
 // writing the 320x240 field. A plasma call draws all four quarter blocks.
-// "fast" takes the wide (AVX-512) forms where the processor has them;
-// "plain" is the fast form held to its plain loops, as the handheld runs it.
+// "fast" takes the best forms the processor has; "plain", "avx2" and
+// "avx512" hold it to one level ("plain" is what the handheld runs), skipped
+// where the processor lacks it. The floor is built for every instruction set
+// and runs the best one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,18 +15,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "column_draw.h"
 #include "effects_oracle.h"
 
 namespace {
 
-enum class Form { Fast, Plain, Oracle };
+// Fast takes the best forms this processor has; Plain, Avx2 and Avx512 hold
+// them to one level (skipped where the processor lacks it).
+enum class Form { Fast, Plain, Avx2, Avx512, Oracle };
 
-// Switches the wide forms off for the plain runs, back on afterwards.
 struct FormScope {
-    explicit FormScope(Form f) { effectsPlainOnly(f == Form::Plain); }
-    ~FormScope() { effectsPlainOnly(false); }
+    bool usable = true;
+    explicit FormScope(Form f) {
+        const EffectsLevel level = f == Form::Plain  ? EffectsLevel::Plain
+                                   : f == Form::Avx2 ? EffectsLevel::Avx2
+                                                     : EffectsLevel::Avx512;
+        usable = effectsBestLevel() >= level || f == Form::Fast || f == Form::Oracle;
+        effectsCapLevel(level);
+    }
+    ~FormScope() { effectsCapLevel(EffectsLevel::Avx512); }
 };
 
 constexpr int kScreenW = 320, kScreenH = 240;
@@ -45,14 +57,23 @@ Uint32 frameClock() {
     return ms;
 }
 
+// The floor's traffic, compiled for each instruction set and run with the
+// best this processor has, so that fast / floor compares like with like.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void floorTraffic(Sint32* field, SDL_Surface* screen) {
+    if (field)
+        for (int i = 0; i < kScreenW * kScreenH; ++i) field[i] = (field[i] + 1) & 255;
+    for (int y = 0; y < kScreenH; ++y) {
+        Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + y * screen->pitch);
+        std::fill(row, row + kScreenW, Uint16(y));
+    }
+}
+
 void floorPass(benchmark::State& state, Sint32* field, SDL_Surface* screen) {
     for (auto _ : state) {
-        if (field)
-            for (int i = 0; i < kScreenW * kScreenH; ++i) field[i] = (field[i] + 1) & 255;
-        for (int y = 0; y < kScreenH; ++y) {
-            Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + y * screen->pitch);
-            std::fill(row, row + kScreenW, Uint16(y));
-        }
+        floorTraffic(field, screen);
         benchmark::ClobberMemory();
     }
 }
@@ -70,6 +91,10 @@ std::unique_ptr<FireEffect> litFire(SDL_Surface* screen, bool oracleForm) {
 
 void fireBench(benchmark::State& state, Form form) {
     FormScope scope(form);
+    if (!scope.usable) {
+        state.SkipWithError("this processor lacks that level");
+        return;
+    }
     SDL_Surface* screen = screenLike();
     auto f = litFire(screen, form == Form::Oracle);
     for (auto _ : state) {
@@ -90,6 +115,10 @@ void fireFloor(benchmark::State& state) {
 
 void plasmaBench(benchmark::State& state, Form form) {
     FormScope scope(form);
+    if (!scope.usable) {
+        state.SkipWithError("this processor lacks that level");
+        return;
+    }
     SDL_Surface* screen = screenLike();
     auto p = std::make_unique<PlasmaEffect>();
     p->initPalette(screen->format);
@@ -116,6 +145,10 @@ void plasmaFloor(benchmark::State& state) {
 
 void bobsBench(benchmark::State& state, Form form) {
     FormScope scope(form);
+    if (!scope.usable) {
+        state.SkipWithError("this processor lacks that level");
+        return;
+    }
     SDL_Surface* screen = screenLike();
     auto t = std::make_unique<BobTrails>();
     if (!t->init(screen)) {
@@ -154,18 +187,23 @@ int main(int argc, char** argv) {
     }
     if (chdir(DEMO_RUN_DIR) != 0) std::perror(DEMO_RUN_DIR); // the assets are read from here
 
-    benchmark::RegisterBenchmark("fire/fast", fireBench, Form::Fast)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("fire/plain", fireBench, Form::Plain)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("fire/oracle", fireBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("fire/floor", fireFloor)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/fast", plasmaBench, Form::Fast)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/plain", plasmaBench, Form::Plain)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/oracle", plasmaBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("plasma/floor", plasmaFloor)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/fast", bobsBench, Form::Fast)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/plain", bobsBench, Form::Plain)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/oracle", bobsBench, Form::Oracle)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("bobs/floor", bobsFloor)->Unit(benchmark::kMicrosecond);
+    struct Effect {
+        const char* name;
+        void (*bench)(benchmark::State&, Form);
+        void (*floor)(benchmark::State&);
+    };
+    const Effect effects[] = {{"fire", fireBench, fireFloor}, {"plasma", plasmaBench, plasmaFloor},
+                              {"bobs", bobsBench, bobsFloor}};
+    const std::pair<const char*, Form> forms[] = {{"fast", Form::Fast},     {"plain", Form::Plain},
+                                                  {"avx2", Form::Avx2},     {"avx512", Form::Avx512},
+                                                  {"oracle", Form::Oracle}};
+    for (const Effect& e : effects) {
+        for (const auto& [name, form] : forms)
+            benchmark::RegisterBenchmark((std::string(e.name) + "/" + name).c_str(), e.bench, form)
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(e.name) + "/floor").c_str(), e.floor)
+            ->Unit(benchmark::kMicrosecond);
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -70,9 +70,51 @@ build_wasm() {
   exit 1
 }
 
+# A copy of package $1's source in folder $2, so each target configures its own.
+fresh_copy() {
+  rm -rf "$2"
+  mkdir -p "$(dirname "$2")"
+  cp -a "$(srcdir "$1")" "$2"
+}
+
+# The handheld's CPU: ARMv4T in ARM state, soft float, static libraries only.
+# SDL keeps its dummy video, dummy and disk audio and the Linux joystick: no
+# X11, framebuffer, sound server or dynamic loading on a board without them.
 build_armv4t() {
-  echo "armv4t: not built yet" >&2
-  exit 1
+  local host=arm-linux-gnueabi work=$root/build-clibs/armv4t
+  local flags="-march=armv4t -marm -mfloat-abi=soft -O2"
+  local common=(--host=$host --prefix="$prefix" --disable-shared --enable-static)
+  export CC=$host-gcc CXX=$host-g++ AR=$host-ar RANLIB=$host-ranlib
+  export CFLAGS="$flags" CXXFLAGS="$flags" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
+  local jobs
+  jobs=$(nproc)
+
+  fresh_copy libsdl1.2 "$work/sdl"
+  (cd "$work/sdl" && ./configure "${common[@]}" -q \
+    --disable-video-x11 --disable-video-fbcon --disable-video-directfb --disable-video-ps3 \
+    --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-video-caca \
+    --disable-video-nanox --disable-video-qtopia --disable-video-picogui --disable-video-opengl \
+    --disable-input-tslib --disable-oss --disable-alsa --disable-esd --disable-pulseaudio \
+    --disable-arts --disable-nas --disable-cdrom --disable-loadso \
+    --disable-rpath --disable-nasm --disable-assembly \
+    && make -s -j"$jobs" && make -s install) >"$work/sdl.log" 2>&1 ||
+    { tail -n 30 "$work/sdl.log" >&2; exit 1; }
+
+  fresh_copy libogg "$work/ogg"
+  (cd "$work/ogg" && ./configure "${common[@]}" -q && make -s -j"$jobs" && make -s install) \
+    >"$work/ogg.log" 2>&1 || { tail -n 30 "$work/ogg.log" >&2; exit 1; }
+
+  fresh_copy libvorbis "$work/vorbis"
+  (cd "$work/vorbis" && ./configure "${common[@]}" -q --with-ogg="$prefix" --disable-oggtest \
+    && make -s -j"$jobs" -C lib && make -s -C lib install && make -s install-pkgconfigDATA \
+    && make -s -C include install) >"$work/vorbis.log" 2>&1 || { tail -n 30 "$work/vorbis.log" >&2; exit 1; }
+
+  fresh_copy sdl-mixer1.2 "$work/mixer"
+  (cd "$work/mixer" && ./configure "${common[@]}" -q --with-sdl-prefix="$prefix" --disable-sdltest \
+    --enable-music-ogg --disable-music-ogg-shared --disable-music-mod --disable-music-midi \
+    --disable-music-mp3 --disable-music-flac --disable-music-cmd \
+    && make -s -j"$jobs" && make -s install) >"$work/mixer.log" 2>&1 ||
+    { tail -n 30 "$work/mixer.log" >&2; exit 1; }
 }
 
 if [ -f "$prefix/.done" ]; then

@@ -25,3 +25,6 @@ cmake --build build-asan -j"$jobs"
 
 # The fuzz targets: built with clang and libFuzzer, each run for 20 seconds.
 bash tests/fuzz/run.sh
+
+# The handheld's CPU: ARMv4T cross build, its tests under qemu-arm, ARM frames against x86-64 frames.
+bash scripts/arm.sh

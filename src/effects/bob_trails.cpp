@@ -33,6 +33,18 @@ EFFECTS_WIDE_TARGET void ageCellsWide(Sint32* cells, int count) {
     }
     _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
 }
+
+// ageCells eight cells at a time; count is a multiple of 8. The compare gives
+// -1 where a cell is below kCold, and subtracting it adds one.
+EFFECTS_AVX2_TARGET void ageCellsAvx2(Sint32* cells, int count) {
+    const __m256i cold = _mm256_set1_epi32(kCold);
+    for (int i = 0; i < count; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(cells + i);
+        const __m256i a = _mm256_loadu_si256(p);
+        _mm256_storeu_si256(p, _mm256_sub_epi32(a, _mm256_cmpgt_epi32(cold, a)));
+    }
+    _mm256_zeroupper();
+}
 #endif
 
 } // namespace
@@ -126,7 +138,8 @@ void BobTrails::drawAndDecay() {
     static_assert(kColumnDrawGroup * kHeight % 16 == 0, "whole wide steps per group");
     auto ageGroup = ageCells;
 #ifdef EFFECTS_WIDE
-    if (effectsUseWide()) ageGroup = ageCellsWide;
+    if (effectsLevel() == EffectsLevel::Avx512) ageGroup = ageCellsWide;
+    if (effectsLevel() == EffectsLevel::Avx2) ageGroup = ageCellsAvx2;
 #endif
     const int w = std::min(screen->w, kWidth), h = std::min(screen->h, kHeight);
     for (int x = 0; x < kWidth; x += kColumnDrawGroup) {

@@ -2,6 +2,7 @@
 #include "column_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef EFFECTS_WIDE
@@ -13,9 +14,8 @@ namespace {
 // One pixel, byte for byte as gfxPutPixelRaw stores it.
 template <int Bpp> inline void storePixel(Uint8* p, Uint32 value);
 template <> inline void storePixel<1>(Uint8* p, Uint32 value) { *p = static_cast<Uint8>(value); }
-template <> inline void storePixel<2>(Uint8* p, Uint32 value) {
-    const Uint16 v = static_cast<Uint16>(value);
-    std::memcpy(p, &v, 2);
+template <> inline void storePixel<2>(Uint8* p, Uint32 value) { // rows are halfword aligned
+    *reinterpret_cast<Uint16*>(p) = static_cast<Uint16>(value);
 }
 template <> inline void storePixel<3>(Uint8* p, Uint32 value) { // least significant byte first
     p[0] = static_cast<Uint8>(value);
@@ -24,24 +24,28 @@ template <> inline void storePixel<3>(Uint8* p, Uint32 value) { // least signifi
 }
 template <> inline void storePixel<4>(Uint8* p, Uint32 value) { std::memcpy(p, &value, 4); }
 
-// Four neighbouring pixels of one row. On the 16-bit screen they go out as
-// one 8-byte store, the words ordered as the machine stores a Uint16 array.
+// Four neighbouring pixels of one row.
 template <int Bpp> inline void storeFour(Uint8* p, Uint32 v0, Uint32 v1, Uint32 v2, Uint32 v3) {
     storePixel<Bpp>(p, v0);
     storePixel<Bpp>(p + Bpp, v1);
     storePixel<Bpp>(p + 2 * Bpp, v2);
     storePixel<Bpp>(p + 3 * Bpp, v3);
 }
+// 16-bit rows are halfword aligned (SDL aligns pixels and pitch), so four
+// halfword stores: every CPU has them, where an 8-byte copy becomes a call
+// into the C library on one that cannot store unaligned words (ARMv4T).
 template <> inline void storeFour<2>(Uint8* p, Uint32 v0, Uint32 v1, Uint32 v2, Uint32 v3) {
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    const Uint64 w = Uint64(Uint16(v0)) | Uint64(Uint16(v1)) << 16 | Uint64(Uint16(v2)) << 32 |
-                     Uint64(Uint16(v3)) << 48;
-#else
-    const Uint64 w = Uint64(Uint16(v3)) | Uint64(Uint16(v2)) << 16 | Uint64(Uint16(v1)) << 32 |
-                     Uint64(Uint16(v0)) << 48;
-#endif
-    std::memcpy(p, &w, 8);
+    Uint16* q = reinterpret_cast<Uint16*>(p);
+    q[0] = static_cast<Uint16>(v0);
+    q[1] = static_cast<Uint16>(v1);
+    q[2] = static_cast<Uint16>(v2);
+    q[3] = static_cast<Uint16>(v3);
 }
+
+// A cell's palette index, its value modulo 256: the cell's least significant
+// byte, loaded alone (one byte load in place of a word load and a mask).
+constexpr int kLowByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 0 : 3;
+inline Uint32 indexOf(const Sint32* cell) { return reinterpret_cast<const Uint8*>(cell)[kLowByte]; }
 
 // Four columns per pass over the rows: the field is read down four columns
 // at once and the surface a row at a time, a few bytes per row.
@@ -56,13 +60,13 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
         const Sint32* c3 = c2 + stride;
         Uint8* p = dst + c * Bpp;
         for (int y = 0; y < rows; ++y, p += pitch)
-            storeFour<Bpp>(p, palette[c0[y] & 255], palette[c1[y] & 255], palette[c2[y] & 255],
-                           palette[c3[y] & 255]);
+            storeFour<Bpp>(p, palette[indexOf(c0 + y)], palette[indexOf(c1 + y)], palette[indexOf(c2 + y)],
+                           palette[indexOf(c3 + y)]);
     }
     for (; c < columns; ++c) {
         const Sint32* col = field + c * stride;
         Uint8* p = dst + c * Bpp;
-        for (int y = 0; y < rows; ++y, p += pitch) storePixel<Bpp>(p, palette[col[y] & 255]);
+        for (int y = 0; y < rows; ++y, p += pitch) storePixel<Bpp>(p, palette[indexOf(col + y)]);
     }
 }
 
@@ -72,6 +76,37 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define WIDE EFFECTS_WIDE_TARGET
+
+// The AVX2 level draws 8 columns per pass over the rows, each row's 8 pixels
+// looked up one by one in a 16-bit copy of the palette and stored as two
+// 8-byte words (x86-64 only: the words in little-endian order). Gathers (8
+// lookups an instruction) were tried and ran no faster than scalar loads on
+// the AMD processor this was measured on. Not vectorised by the compiler,
+// which would turn these lookups into word inserts and run at half speed.
+inline Uint64 fourPixels(const Uint16* words, const Sint32* c0, int stride) {
+    return Uint64(words[indexOf(c0)]) | Uint64(words[indexOf(c0 + stride)]) << 16 |
+           Uint64(words[indexOf(c0 + 2 * stride)]) << 32 | Uint64(words[indexOf(c0 + 3 * stride)]) << 48;
+}
+
+__attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, int pitch, int columns,
+                                                                  int rows, const Sint32* field, int stride,
+                                                                  const Uint32* palette) {
+    Uint16 words[256];
+    for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
+    const int wideColumns = columns & ~7;
+    for (int x = 0; x < wideColumns; x += 8) {
+        const Sint32* col = field + x * stride;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, p += pitch) {
+            const Uint64 left = fourPixels(words, col + y, stride);
+            const Uint64 right = fourPixels(words, col + 4 * stride + y, stride);
+            std::memcpy(p, &left, 8);
+            std::memcpy(p + 8, &right, 8);
+        }
+    }
+    drawBlock<2>(dst + wideColumns * 2, pitch, columns - wideColumns, rows, field + wideColumns * stride,
+                 stride, palette);
+}
 
 // The 256 palette words as eight registers of 32; a lookup picks within each
 // pair by index bits 0-5, then between the four results by bits 6 and 7, so
@@ -154,24 +189,43 @@ WIDE void drawBlockWide(Uint8* dst, int pitch, int columns, int rows, const Sint
     _mm256_zeroupper(); // or every SSE instruction after the return pays for the dirty upper halves
 }
 
-bool wideAvailable() {
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return available;
+EffectsLevel processorLevel() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return EffectsLevel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return EffectsLevel::Avx2;
+    return EffectsLevel::Plain;
 }
 #pragma GCC diagnostic pop
 #else
-bool wideAvailable() { return false; }
+EffectsLevel processorLevel() { return EffectsLevel::Plain; }
 #endif
 
-bool plainOnly = false; // global: tests switch the wide forms off to check the plain ones
+constexpr const char* kLevelNames[] = {"plain", "avx2", "avx512"};
+
+// The cap from ZORVANE_EFFECTS; no cap (the best) when unset or not a level name.
+EffectsLevel capFromEnvironment() {
+    const char* name = std::getenv("ZORVANE_EFFECTS");
+    for (int i = 0; name && i < 3; ++i)
+        if (!std::strcmp(name, kLevelNames[i])) return EffectsLevel(i);
+    return EffectsLevel::Avx512;
+}
+
+EffectsLevel& cap() { // global: tests and the benchmark hold the forms to a level
+    static EffectsLevel level = capFromEnvironment();
+    return level;
+}
 
 } // namespace
 
-void effectsPlainOnly(bool plain) { plainOnly = plain; }
+EffectsLevel effectsBestLevel() {
+    static const EffectsLevel best = processorLevel();
+    return best;
+}
 
-bool effectsWideAvailable() { return wideAvailable(); }
+void effectsCapLevel(EffectsLevel level) { cap() = level; }
 
-bool effectsUseWide() { return !plainOnly && wideAvailable(); }
+EffectsLevel effectsLevel() { return std::min(cap(), effectsBestLevel()); }
+
+const char* effectsLevelName(EffectsLevel level) { return kLevelNames[int(level)]; }
 
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
                  int stride, const Uint32* palette) {
@@ -181,8 +235,12 @@ void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Si
     case 1: drawBlock<1>(dst, s->pitch, columns, rows, field, stride, palette); break;
     case 2:
 #ifdef EFFECTS_WIDE
-        if (effectsUseWide()) {
+        if (effectsLevel() == EffectsLevel::Avx512) {
             drawBlockWide(dst, s->pitch, columns, rows, field, stride, palette);
+            break;
+        }
+        if (effectsLevel() == EffectsLevel::Avx2) {
+            drawBlockAvx2(dst, s->pitch, columns, rows, field, stride, palette);
             break;
         }
 #endif

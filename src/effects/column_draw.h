@@ -13,7 +13,8 @@
 #include <SDL.h>
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#define EFFECTS_WIDE 1 // AVX-512 forms of the hot loops, chosen at run time
+#define EFFECTS_WIDE 1 // AVX2 and AVX-512 forms of the hot loops, chosen at run time
+#define EFFECTS_AVX2_TARGET __attribute__((target("avx2")))
 #define EFFECTS_WIDE_TARGET __attribute__((target("avx512f,avx512bw")))
 #endif
 
@@ -26,12 +27,16 @@ constexpr int kColumnDrawGroup = 8;
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
                  int stride, const Uint32* palette);
 
-// On x86-64 processors with AVX-512 (F and BW) the fire's spread and the
-// drawing into 16-bit surfaces take wide forms, chosen at run time, that give
-// the same bytes. The plain forms are the ones the handheld runs; tests
-// switch to them with effectsPlainOnly(true).
-void effectsPlainOnly(bool plain);
-bool effectsWideAvailable();
-bool effectsUseWide(); // available and not switched off
+// On x86-64 the fire's spread, the bob aging and the drawing into 16-bit
+// surfaces take AVX2 or AVX-512 forms, chosen at run time, that give the same
+// bytes. The plain forms are the ones the handheld runs. A cap holds the
+// forms to a lower level on a processor that has more, so that every level is
+// tested and measured: effectsCapLevel(), or the environment variable
+// ZORVANE_EFFECTS=plain|avx2|avx512 read at the first drawing.
+enum class EffectsLevel { Plain, Avx2, Avx512 };
+EffectsLevel effectsBestLevel(); // the best this processor has
+void effectsCapLevel(EffectsLevel cap);
+EffectsLevel effectsLevel(); // in use: the best, held to the cap
+const char* effectsLevelName(EffectsLevel level); // "plain", "avx2", "avx512"
 
 #endif

@@ -90,6 +90,32 @@ EFFECTS_WIDE_TARGET void spreadColumnWide(Sint32* col, const Sint32* left, const
     _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
 }
 #pragma GCC diagnostic pop
+
+EFFECTS_AVX2_TARGET inline __m256i load8(const Sint32* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// spreadColumn eight rows at a time, the last rows of the loop one at a time.
+EFFECTS_AVX2_TARGET void spreadColumnAvx2(Sint32* col, const Sint32* left, const Sint32* right, int h,
+                                          Uint32 factor, int shift) {
+    const __m256i f = _mm256_set1_epi32(int(factor));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    int y = 0;
+    for (; y + 8 <= h - 2; y += 8) {
+        __m256i s = _mm256_add_epi32(load8(col + y + 1), load8(left + y + 1));
+        s = _mm256_add_epi32(s, _mm256_add_epi32(load8(right + y + 1), load8(col + y + 2)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col + y), _mm256_srl_epi32(_mm256_mullo_epi32(s, f), sh));
+    }
+    for (; y < h - 2; ++y) {
+        const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
+        col[y] = Sint32((s * factor) >> shift);
+    }
+    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
+    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
+    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    col[h - 1] = Sint32((top * factor) >> shift);
+    _mm256_zeroupper();
+}
 #endif
 
 } // namespace
@@ -156,7 +182,8 @@ void FireEffect::spreadAndDrawFast(int w, int h) {
     const Uint32* colours = reinterpret_cast<const Uint32*>(palette); // same bits as the Sint32 entries
     auto spread = spreadColumn;
 #ifdef EFFECTS_WIDE
-    if (effectsUseWide()) spread = spreadColumnWide;
+    if (effectsLevel() == EffectsLevel::Avx512) spread = spreadColumnWide;
+    if (effectsLevel() == EffectsLevel::Avx2) spread = spreadColumnAvx2;
 #endif
     int drawn = 0;
     for (int x = 0; x < w; ++x) {

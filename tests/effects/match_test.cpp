@@ -1,9 +1,11 @@
 // The fast forms against the plain oracle, frame after frame, byte for byte, on every pixel size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "column_draw.h"
@@ -13,23 +15,38 @@
 
 namespace {
 
-// Each case runs twice: with the plain forms the handheld runs, and with the
-// wide forms where this processor has them.
-enum class Form { Plain, Wide };
-
-class FastMatchesOracle : public testing::TestWithParam<Form> {
+// Each case runs once per level of the forms: the plain ones the handheld
+// runs, and the AVX2 and AVX-512 ones where this processor has them.
+class FastMatchesOracle : public testing::TestWithParam<EffectsLevel> {
 protected:
     void SetUp() override {
-        if (GetParam() == Form::Wide && !effectsWideAvailable()) GTEST_SKIP() << "no AVX-512 here";
-        effectsPlainOnly(GetParam() == Form::Plain);
+        if (effectsBestLevel() < GetParam())
+            GTEST_SKIP() << "no " << effectsLevelName(GetParam()) << " on this processor";
+        effectsCapLevel(GetParam());
+        ASSERT_EQ(effectsLevel(), GetParam());
     }
-    void TearDown() override { effectsPlainOnly(false); }
+    void TearDown() override { effectsCapLevel(EffectsLevel::Avx512); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, FastMatchesOracle, testing::Values(Form::Plain, Form::Wide),
-                         [](const testing::TestParamInfo<Form>& info) {
-                             return info.param == Form::Plain ? "Plain" : "Wide";
+INSTANTIATE_TEST_SUITE_P(Forms, FastMatchesOracle,
+                         testing::Values(EffectsLevel::Plain, EffectsLevel::Avx2, EffectsLevel::Avx512),
+                         [](const testing::TestParamInfo<EffectsLevel>& info) {
+                             return std::string(effectsLevelName(info.param));
                          });
+
+TEST(EffectsLevels, CapHoldsTheFormsBelowWhatTheProcessorHas) {
+    const struct {
+        EffectsLevel cap;
+        const char* name;
+    } cases[] = {{EffectsLevel::Plain, "plain"}, {EffectsLevel::Avx2, "avx2"}, {EffectsLevel::Avx512, "avx512"}};
+    for (const auto& c : cases) {
+        effectsCapLevel(c.cap);
+        EXPECT_EQ(effectsLevel(), std::min(c.cap, effectsBestLevel())) << c.name;
+        EXPECT_STREQ(effectsLevelName(c.cap), c.name);
+    }
+    effectsCapLevel(EffectsLevel::Avx512);
+    EXPECT_EQ(effectsLevel(), effectsBestLevel());
+}
 
 struct Target {
     int w, h, bitsPerPixel;

@@ -142,11 +142,27 @@ TEST(FontPixel, ColumnGuardsAreAssertions) {
     EXPECT_EQ(GetPixel(s.get(), 0, 0), SDL_MapRGB(s->format, 255, 0, 255));
 }
 
+// A strip colour as SDL's blit carries it from 5-6-5 into dst's format:
+// classic SDL 1.2 widens 5 bits to 8 by a shift (255 comes out 248), SDL 2 by
+// repeating the top bits (255 stays 255).
+Uint32 blitted(SDL_Surface* dst, const Uint8* colour) {
+    SurfacePtr from(SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0));
+    SurfacePtr to(SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, dst->format->BitsPerPixel, dst->format->Rmask,
+                                       dst->format->Gmask, dst->format->Bmask, dst->format->Amask));
+    gfxPutPixel(from.get(), 0, 0, colour[0], colour[1], colour[2]);
+    // Keyed like a font (SDL 2 picks another blitter for keyed surfaces), by a colour other than this one.
+    SDL_SetColorKey(from.get(), SDL_SRCCOLORKEY,
+                    SDL_MapRGB(from->format, Uint8(255 - colour[0]), Uint8(255 - colour[1]), Uint8(255 - colour[2])));
+    SDL_BlitSurface(from.get(), nullptr, to.get(), nullptr);
+    return gfxGetPixel(to.get(), 0, 0);
+}
+
 // The columns of a 32-bit destination row that hold the given glyph colour.
 std::vector<int> columnsOf(SDL_Surface* dst, int y, const Uint8* colour) {
+    const Uint32 value = blitted(dst, colour);
     std::vector<int> xs;
     for (int x = 0; x < dst->w; ++x)
-        if (gfxGetPixel(dst, x, y) == SDL_MapRGB(dst->format, colour[0], colour[1], colour[2])) xs.push_back(x);
+        if (gfxGetPixel(dst, x, y) == value) xs.push_back(x);
     return xs;
 }
 

@@ -358,12 +358,13 @@ TEST_F(Transform, null_gives_null_and_empty_sizes_give_empty_surfaces) {
     SurfacePtr src = labelled(3, 2);
     struct Case {
         int w, h;
-        bool made; // SDL refuses a negative size
-    } cases[] = {{0, 2, true}, {2, 0, true}, {-1, 2, false}, {2, -5, false}, {INT_MIN, INT_MIN, false}};
+    } cases[] = {{0, 2}, {2, 0}, {-1, 2}, {2, -5}, {INT_MIN, INT_MIN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         SurfacePtr out(gfxCrop(src.get(), 0, 0, c.w, c.h));
-        EXPECT_EQ(out != nullptr, c.made);
+        // A negative size is SDL's call: sdl12-compat refuses it, classic SDL 1.2 makes a surface.
+        SurfacePtr bySdl(SDL_CreateRGBSurface(SDL_SRCCOLORKEY, c.w, c.h, src->format->BitsPerPixel, 0, 0, 0, 0));
+        EXPECT_EQ(out != nullptr, c.w >= 0 && c.h >= 0 ? true : bySdl != nullptr);
         if (out) {
             EXPECT_EQ(out->w, c.w);
             EXPECT_EQ(out->h, c.h);
