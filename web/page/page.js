@@ -33,6 +33,7 @@ var zorvanePage = (function () {
   let audio = null;     // the AudioContext, made in the first gesture
   let node = null;      // the audio node pulling the mixer's blocks
   let nextFrameAt = 0;  // animation-frame time of the next demo frame
+  let frames = 0, animationFrames = 0; // demo frames run and animation frames seen, this show
   const audioLog = [];  // [show seconds, peak level] for each block played
   let level = 0;        // peak of the last block, 0..1
   let errorText = '';
@@ -140,14 +141,17 @@ var zorvanePage = (function () {
       return;
     }
     nextFrameAt = 0;
+    frames = animationFrames = 0;
     requestAnimationFrame(frame);
   }
 
   function frame(ts) {
     if (phase !== 'playing') return;
+    ++animationFrames;
     if (!nextFrameAt || ts - nextFrameAt > 250) nextFrameAt = ts; // the first frame, or after a stall
     if (ts >= nextFrameAt - 1) {
       nextFrameAt += kFrameMs;
+      ++frames;
       let quit;
       try {
         quit = show._webFrame();
@@ -236,6 +240,7 @@ var zorvanePage = (function () {
     audioLog: () => audioLog.slice(),
     showSeconds: () => (show && phase === 'playing' ? show._webShowSeconds() : null),
     musicVolume: () => (show ? show._webMusicVolume() : null),
+    counts: () => ({ frames, animationFrames }),
     musicFading: () => (show ? show._webMusicFading() : null),
     // Every frame's screen hash on a virtual clock, in a separate instance.
     async frameHashes(fps) {
