@@ -112,7 +112,7 @@ check('every frame of the show at 60 fps has the desktop\'s screen hash', async 
 check('the page: title, the line naming the demo, whole-factor sharp scaling', async () => {
   const problems = [];
   for (const [w, h, k] of [[1280, 720, 2], [1000, 800, 3], [300, 200, 1]]) {
-    const page = await openPage(browser, '?at=50');
+    const page = await openPage(browser, '?at=50.5'); // a whole second would skip the bob trails
     await page.setViewportSize({ width: w, height: h });
     await page.waitForFunction(() => document.body.dataset.frame === 'ready');
     const got = await page.evaluate(() => {
@@ -121,7 +121,7 @@ check('the page: title, the line naming the demo, whole-factor sharp scaling', a
         width: c.getBoundingClientRect().width, height: c.getBoundingClientRect().height,
         rendering: getComputedStyle(c).imageRendering, background: getComputedStyle(document.body).backgroundColor };
     });
-    if (w === 1280) await page.screenshot({ path: path.join(outDir, 'page_50s.png') });
+    if (w === 1280) await page.screenshot({ path: path.join(outDir, 'page_50.5s.png') });
     await page.close();
     if (!got.title.includes('ZORVANE') || !got.line.includes('ZORVANE')) problems.push(`title/line: ${got.title} / ${got.line}`);
     if (got.width !== 320 * k || got.height !== 240 * k) problems.push(`${w}x${h}: canvas ${got.width}x${got.height}, want x${k}`);
