@@ -86,6 +86,18 @@ async function untilShowTime(page, seconds) {
 const checks = [];
 const check = (name, fn) => checks.push({ name, fn });
 
+check('the page\'s rand() gives glibc\'s sequence (six million values, five seeds)', async () => {
+  const here = path.dirname(new URL(import.meta.url).pathname);
+  const digest = (extra, name) => {
+    const exe = path.join(outDir, name);
+    execFileSync('cc', ['-O2', '-Wall', '-Wextra', '-Werror', path.join(here, 'rand_digest.c'), ...extra, '-o', exe]);
+    return execFileSync(exe).toString().trim();
+  };
+  const glibc = digest([], 'rand_glibc');
+  const ours = digest([path.join(here, '../../web/glibc_rand.c')], 'rand_ours');
+  return glibc === ours ? null : `digest ${ours}, glibc's ${glibc}`;
+});
+
 for (const [i, t] of kFrameTimes.entries()) {
   check(`frame at ${t} s equals the desktop's`, async () => {
     const web = await frameAt(browser, t);
@@ -111,23 +123,24 @@ check('every frame of the show at 60 fps has the desktop\'s screen hash', async 
 
 check('the page: title, the line naming the demo, whole-factor sharp scaling', async () => {
   const problems = [];
-  for (const [w, h, k] of [[1280, 720, 2], [1000, 800, 3], [300, 200, 1]]) {
-    const page = await openPage(browser, '?at=50.5'); // a whole second would skip the bob trails
+  const page = await openPage(browser, '?at=50.5'); // a whole second would skip the bob trails
+  await page.waitForFunction(() => document.body.dataset.frame === 'ready');
+  await page.screenshot({ path: path.join(outDir, 'page_50.5s.png') });
+  for (const [w, h, k] of [[1280, 720, 2], [1000, 800, 3], [300, 200, 1], [1920, 1080, 4]]) {
     await page.setViewportSize({ width: w, height: h });
-    await page.waitForFunction(() => document.body.dataset.frame === 'ready');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const got = await page.evaluate(() => {
       const c = document.getElementById('screen');
       return { title: document.title, line: document.getElementById('line').textContent,
         width: c.getBoundingClientRect().width, height: c.getBoundingClientRect().height,
         rendering: getComputedStyle(c).imageRendering, background: getComputedStyle(document.body).backgroundColor };
     });
-    if (w === 1280) await page.screenshot({ path: path.join(outDir, 'page_50.5s.png') });
-    await page.close();
     if (!got.title.includes('ZORVANE') || !got.line.includes('ZORVANE')) problems.push(`title/line: ${got.title} / ${got.line}`);
     if (got.width !== 320 * k || got.height !== 240 * k) problems.push(`${w}x${h}: canvas ${got.width}x${got.height}, want x${k}`);
     if (got.rendering !== 'pixelated') problems.push(`image-rendering ${got.rendering}`);
     if (got.background !== 'rgb(0, 0, 0)') problems.push(`background ${got.background}`);
   }
+  await page.close();
   return problems.join('; ') || null;
 });
 
@@ -173,6 +186,7 @@ check('the show keeps to 60 frames a second however fast the animation frames co
   await fast.close();
   const fps = (b.frames - a.frames) / (b.t - a.t);
   const rate = (b.animationFrames - a.animationFrames) / (b.t - a.t);
+  if (process.env.WEB_TEST_VERBOSE) console.log(`     ${fps.toFixed(1)} frames, ${rate.toFixed(0)} animation frames a second`);
   return fps > 56 && fps < 61 ? null : `${fps.toFixed(1)} frames a second (animation frames ${rate.toFixed(0)} a second)`;
 });
 
@@ -202,17 +216,19 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 let passed = 0, failed = 0;
 for (const { name, fn } of checks) {
   let problem;
+  const t0 = Date.now();
   try {
     problem = await fn();
   } catch (err) {
     problem = String(err && err.message || err).split('\n')[0];
   }
+  const took = `(${((Date.now() - t0) / 1000).toFixed(1)} s)`;
   if (problem) {
     ++failed;
-    console.log(`FAIL ${name}: ${problem}`);
+    console.log(`FAIL ${name}: ${problem} ${took}`);
   } else {
     ++passed;
-    console.log(`ok   ${name}`);
+    console.log(`ok   ${name} ${took}`);
   }
 }
 await browser.close();
