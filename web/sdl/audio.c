@@ -2,9 +2,10 @@
  *
  * There is no audio thread. The device opens as a driver with no thread of
  * its own, and each time the page's audio node needs a block it calls
- * webAudioPull(), which runs the application's callback exactly as SDL's
- * audio thread would (silence while paused, through the format conversion
- * if one was built; with one thread there is no lock to take) and returns the block's address.
+ * webAudioPull(), which runs the application's callback as SDL's audio
+ * thread would (silence while paused, through the format conversion if one
+ * was built; with one thread there is no lock to take) and returns the
+ * block's address.
  * The page owns the audio context (made in the first user gesture, as
  * browsers require) and plays the blocks as signed 16-bit samples.
  */
