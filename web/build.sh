@@ -21,17 +21,23 @@ warn=(-Wall -Wextra -Werror)
 inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo")
 cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
 
-# (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
+# The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the
+# page compiles exactly what the desktop's library holds.
+sources() {
+  tr '\n' ' ' <"$root/src/$1/CMakeLists.txt" | grep -o "add_library($2 STATIC[^)]*)" |
+    grep -o '[A-Za-z0-9_./-]*\.cpp' | sed "s|^|$root/src/$1/|"
+}
+
 # Two emcc runs side by side; the effects round every double operation as on
 # the desktop (-ffp-contract=off).
-(cd "$obj" && "${cxx[@]}" -c "$root"/src/gfx/*.cpp "$root"/src/font/*.cpp \
-  "$root"/src/demo/{state,startup,frame,timeline,motion}.cpp "$here/main.cpp") &
+(cd "$obj" && "${cxx[@]}" -c $(sources gfx gfx) $(sources font font) $(sources demo demo) "$here/main.cpp") &
 first=$!
-(cd "$obj" && "${cxx[@]}" -ffp-contract=off -c "$root"/src/effects/*.cpp &&
+(cd "$obj" && "${cxx[@]}" -ffp-contract=off -c $(sources effects effects) &&
   emcc -O2 "${warn[@]}" -c "$here/glibc_rand.c")
 wait "$first"
 
 exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull"]'
+# (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
 (cd "$run" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
   -sMODULARIZE=1 -sEXPORT_NAME=createZorvane -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS='["UTF8ToString"]' \
