@@ -125,9 +125,17 @@ var zorvanePage = (function () {
     return createZorvane(moduleOptions()).then((m) => { next = m; return m; });
   }
 
+  function newAudioContext() {
+    try {
+      return new AudioContext({ sampleRate: kSampleRate });
+    } catch (err) { // a browser without that rate: the mixer's blocks play at the wrong pitch, but play
+      return new AudioContext();
+    }
+  }
+
   function start() {
     if (phase !== 'waiting' || !next) return;
-    if (!audio) audio = new AudioContext({ sampleRate: kSampleRate }); // inside the gesture
+    if (!audio) audio = newAudioContext(); // inside the gesture
     audio.resume();
     show = next;
     next = null;
