@@ -65,9 +65,11 @@ fetch_sources() {
 # The unpacked source folder of package $1.
 srcdir() { echo "$srcroot/$(cat "$srcroot/$1.dir")"; }
 
+# The browser: emcc from Debian's emscripten package; the page's SDL drivers
+# and the list of files per library are in web/clibs.sh.
 build_wasm() {
-  echo "wasm: not built yet" >&2
-  exit 1
+  bash "$root/web/clibs.sh" "$prefix" "$(srcdir libsdl1.2)" "$(srcdir sdl-mixer1.2)" \
+    "$(srcdir libogg)" "$(srcdir libvorbis)"
 }
 
 # A copy of package $1's source in folder $2, so each target configures its own.

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The demo in a browser: builds the page into build-web/site/ and serves it on
+# 127.0.0.1 until stopped (Ctrl-C).
+#
+#   bash scripts/web.sh               build, then serve; prints the address
+#   bash scripts/web.sh --build-only  build only
+#   bash scripts/web.sh --test        build, then run the browser test
+#
+# Installs what is missing (Debian's emscripten and chromium, the C libraries'
+# sources), builds the C libraries for wasm once (kept in build-web/clibs-*,
+# rebuilt only when their build or the page's SDL drivers change), the
+# desktop's asset generator (build/), and the page. build-web/site/ is a
+# self-contained static folder: copy it to any static host, in any subfolder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+mode=serve
+case "${1:-}" in
+  "") ;;
+  --build-only) mode=build ;;
+  --test) mode=test ;;
+  *)
+    echo "usage: bash scripts/web.sh [--build-only | --test]" >&2
+    exit 2
+    ;;
+esac
+
+need=()
+for p in emscripten chromium; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These packages are missing and installing them needs root: ${need[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
+    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null; }
+fi
+
+start=$(date +%s)
+
+# The desktop build writes the assets (and, for the test, the reference tools).
+bash scripts/deps.sh
+targets=(assets)
+[ "$mode" = test ] && targets+=(capture framehash)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j2 --target "${targets[@]}" >/dev/null
+
+# The wasm libraries, keyed by what builds them.
+key=$(cat scripts/clibs.sh web/clibs.sh web/sdl/* | sha1sum | cut -c1-12)
+clibs=build-web/clibs-$key
+if [ ! -f "$clibs/.done" ]; then
+  find build-web -maxdepth 1 -name 'clibs-*' ! -name "clibs-$key" -exec rm -rf {} + 2>/dev/null || true
+  echo "Building SDL 1.2, SDL_mixer, libogg and libvorbis for wasm (once)..."
+  bash scripts/clibs.sh wasm "$clibs"
+fi
+
+# The page, rebuilt when the demo's code, the page or the assets change.
+site=build-web/site
+stamp=$( (cd "$root" && find src web -type f | sort | xargs cat; echo "$key";
+  cat build/run/gfx/* build/run/data/* build/run/quick5.ogg) | sha1sum | cut -c1-40)
+if [ "$(cat "$site/.stamp" 2>/dev/null)" != "$stamp" ]; then
+  echo "Building the page..."
+  bash web/build.sh "$clibs" build/run "$site"
+  echo "$stamp" >"$site/.stamp"
+fi
+size=$(du -cb "$site"/index.html "$site"/page.js "$site"/zorvane.{js,wasm,data} | tail -n 1 | cut -f1)
+echo "Page built in $(($(date +%s) - start)) s: $site/ ($size bytes)"
+
+case "$mode" in
+  build) ;;
+  test)
+    (cd tests/web && { [ -d node_modules/playwright-core ] && [ -d node_modules/pngjs ] ||
+      npm ci --no-audit --no-fund --loglevel=error; })
+    node tests/web/web_test.mjs "$site" build/run build-web/test-out
+    ;;
+  serve)
+    port=$(python3 -c 'import socket
+for p in range(8080, 8180):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", p)); print(p); break
+    except OSError: pass')
+    echo "ZORVANE is at http://127.0.0.1:$port/ (Ctrl-C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+    ;;
+esac

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Compiles the demo's own code (src/) and the page's entry point with emcc and
+# links them with the wasm libraries into one static folder.
+#
+#   bash web/build.sh CLIBS_PREFIX RUN_DIR OUT_DIR
+#
+# RUN_DIR holds the assets the generator wrote (gfx/, data/, quick5.ogg);
+# they are packed into zorvane.data. OUT_DIR gets index.html, page.js,
+# zorvane.js, zorvane.wasm and zorvane.data: everything a static host serves.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+abs() { mkdir -p "$1" && (cd "$1" && pwd); }
+clibs=$(abs "$1") run=$(abs "$2") out=$(abs "$3")
+export NODE_PATH=/usr/share/nodejs # emcc's optimizer needs Debian's acorn
+obj=$(dirname "$out")/obj
+rm -rf "$obj" "$out"
+mkdir -p "$obj" "$out"
+
+warn=(-Wall -Wextra -Werror)
+inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo")
+cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
+
+# The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the
+# page compiles exactly what the desktop's library holds.
+sources() {
+  tr '\n' ' ' <"$root/src/$1/CMakeLists.txt" | grep -o "add_library($2 STATIC[^)]*)" |
+    grep -o '[A-Za-z0-9_./-]*\.cpp' | sed "s|^|$root/src/$1/|"
+}
+
+# Two emcc runs side by side; the effects round every double operation as on
+# the desktop (-ffp-contract=off).
+(cd "$obj" && "${cxx[@]}" -c $(sources gfx gfx) $(sources font font) $(sources demo demo) "$here/main.cpp") &
+first=$!
+(cd "$obj" && "${cxx[@]}" -ffp-contract=off -c $(sources effects effects) &&
+  emcc -O2 "${warn[@]}" -c "$here/glibc_rand.c")
+wait "$first"
+
+exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull"]'
+# (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
+(cd "$run" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
+  -sMODULARIZE=1 -sEXPORT_NAME=createZorvane -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
+  -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS='["UTF8ToString"]' \
+  -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 --no-entry \
+  --preload-file gfx --preload-file data --preload-file quick5.ogg \
+  -o "$out/zorvane.js")
+cp "$here"/page/index.html "$here"/page/page.js "$out/"

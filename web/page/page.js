@@ -1,0 +1,261 @@
+// page.js: the page around the demo: whole-factor scaling, the start gesture, a frame loop at 60 frames a second, keys, sound, the check modes.
+//
+// Each show runs in a fresh instance of the wasm module (createZorvane, made
+// by emcc from web/main.cpp), prepared before the gesture that starts it so
+// that the show and its audio context start inside that gesture, as browsers
+// require for sound.
+//   index.html              the show, after a click or a key
+//   index.html?from=SECONDS the show from a later time, music at the same place
+//   index.html?at=SECONDS   the frame at that time on a virtual clock, no sound;
+//                           then document.body.dataset.frame = "ready"
+// window.zorvane is a small read-only view for checks (the browser test).
+'use strict';
+
+var zorvanePage = (function () {
+  const kFrameMs = 1000 / 60; // the desktop's pace; faster screens skip animation frames
+  const kSampleRate = 22050;  // the demo opens its audio at this rate
+
+  const params = new URLSearchParams(location.search);
+  const atSeconds = params.has('at') ? Number(params.get('at')) : null;
+  const fromSeconds = params.has('from') ? Math.max(0, Number(params.get('from')) || 0) : 0;
+
+  const canvas = document.getElementById('screen');
+  const ctx = canvas.getContext('2d');
+  const prompt = document.getElementById('prompt');
+  const promptText = document.getElementById('promptText');
+  const promptNote = document.getElementById('promptNote');
+  const line = document.getElementById('line');
+  let image = ctx.createImageData(canvas.width, canvas.height);
+
+  let next = null;      // the module instance for the next show, once loaded
+  let show = null;      // the instance playing now
+  let phase = 'loading'; // loading, waiting, playing, ended, failed, still
+  let audio = null;     // the AudioContext, made in the first gesture
+  let node = null;      // the audio node pulling the mixer's blocks
+  let nextFrameAt = 0;  // animation-frame time of the next demo frame
+  let frames = 0, animationFrames = 0; // demo frames run and animation frames seen, this show
+  const audioLog = [];  // [show seconds, peak level] for each block played
+  let level = 0;        // peak of the last block, 0..1
+  let errorText = '';
+
+  // The largest whole factor of device pixels that fits, so every screen pixel is a sharp square.
+  function fit() {
+    const dpr = window.devicePixelRatio || 1;
+    const reserved = document.fullscreenElement ? 0 : line.offsetHeight + 10;
+    const k = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / canvas.width,
+                                              (window.innerHeight - reserved) * dpr / canvas.height)));
+    canvas.style.width = canvas.width * k / dpr + 'px';
+    canvas.style.height = canvas.height * k / dpr + 'px';
+  }
+
+  function say(text, note) {
+    promptText.textContent = text;
+    promptNote.textContent = note || '';
+    prompt.hidden = false;
+  }
+
+  function fail(err) {
+    phase = 'failed';
+    const text = errorText || String(err && err.message || err);
+    say('The demo stopped.', text);
+    console.error(err);
+  }
+
+  // The hooks the module's SDL drivers call (web/sdl/video.c and audio.c).
+  function moduleOptions() {
+    const m = {
+      print: (text) => console.log(text),
+      printErr: (text) => { errorText += text + '\n'; console.error(text); },
+      webVideoMode(w, h) {
+        if (canvas.width !== w || canvas.height !== h) {
+          canvas.width = w;
+          canvas.height = h;
+          image = ctx.createImageData(w, h);
+          fit();
+        }
+      },
+      webPresent(ptr, w, h) { // RGBA bytes, widened by the driver
+        image.data.set(m.HEAPU8.subarray(ptr, ptr + w * h * 4));
+        ctx.putImageData(image, 0, 0);
+      },
+      webAudioOpen(freq, channels, samples) {
+        if (!audio) return 0; // a virtual-clock run: no sound
+        if (audio.sampleRate !== freq) console.warn('audio at ' + audio.sampleRate + ' Hz, asked ' + freq);
+        node = audio.createScriptProcessor(samples, 0, 2);
+        node.onaudioprocess = (ev) => pull(m, ev.outputBuffer, channels, samples);
+        node.connect(audio.destination);
+        return 1;
+      },
+      webAudioClose() {
+        if (!node) return;
+        node.onaudioprocess = null;
+        node.disconnect();
+        node = null;
+        level = 0;
+      },
+    };
+    return m;
+  }
+
+  // One block of sound: the mixer's signed 16-bit samples to the node's float channels.
+  function pull(m, out, channels, samples) {
+    const left = out.getChannelData(0);
+    const right = out.getChannelData(1);
+    const ptr = m._webAudioPull();
+    let peak = 0;
+    if (!ptr) {
+      left.fill(0);
+      right.fill(0);
+    } else {
+      const pcm = new Int16Array(m.HEAPU8.buffer, ptr, samples * channels);
+      for (let i = 0; i < samples; ++i) {
+        const l = pcm[i * channels] / 32768;
+        const r = channels > 1 ? pcm[i * channels + 1] / 32768 : l;
+        left[i] = l;
+        right[i] = r;
+        peak = Math.max(peak, Math.abs(l), Math.abs(r));
+      }
+    }
+    level = peak;
+    audioLog.push([m._webShowSeconds(), peak]);
+  }
+
+  function prepare() {
+    next = null;
+    return createZorvane(moduleOptions()).then((m) => { next = m; return m; });
+  }
+
+  function newAudioContext() {
+    try {
+      return new AudioContext({ sampleRate: kSampleRate });
+    } catch (err) { // a browser without that rate: the mixer's blocks play at the wrong pitch, but play
+      return new AudioContext();
+    }
+  }
+
+  function start() {
+    if (phase !== 'waiting' || !next) return;
+    if (!audio) audio = newAudioContext(); // inside the gesture
+    audio.resume();
+    show = next;
+    next = null;
+    phase = 'playing';
+    prompt.hidden = true;
+    audioLog.length = 0;
+    try {
+      show._webStart(fromSeconds);
+    } catch (err) {
+      fail(err);
+      return;
+    }
+    nextFrameAt = 0;
+    frames = animationFrames = 0;
+    requestAnimationFrame(frame);
+  }
+
+  function frame(ts) {
+    if (phase !== 'playing') return;
+    ++animationFrames;
+    if (!nextFrameAt || ts - nextFrameAt > 250) nextFrameAt = ts; // the first frame, or after a stall
+    if (ts >= nextFrameAt - 1) {
+      nextFrameAt += kFrameMs;
+      ++frames;
+      let quit;
+      try {
+        quit = show._webFrame();
+      } catch (err) {
+        fail(err);
+        return;
+      }
+      if (quit) {
+        end();
+        return;
+      }
+    }
+    requestAnimationFrame(frame);
+  }
+
+  function end() {
+    show._webStop();
+    phase = 'ended';
+    say('click or press a key to play again');
+    prepare().then(() => { if (phase === 'ended') phase = 'waiting'; }, fail);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // SDL 1.2 key symbols of the keys the demo reads (and plain ASCII keys).
+  function sdlKey(ev) {
+    if (ev.code === 'NumpadAdd') return 270;      // SDLK_KP_PLUS
+    if (ev.code === 'NumpadSubtract') return 269; // SDLK_KP_MINUS
+    if (ev.key === 'Escape') return 27;
+    if (ev.key.length === 1 && ev.key.charCodeAt(0) < 128) return ev.key.toLowerCase().charCodeAt(0);
+    return 0;
+  }
+
+  function onKey(ev) {
+    if (ev.ctrlKey || ev.altKey || ev.metaKey) return; // the browser's own shortcuts
+    if (ev.key === 'f' || ev.key === 'F') {
+      if (ev.type === 'keydown' && !ev.repeat) toggleFullscreen();
+      return;
+    }
+    if (phase === 'playing') {
+      const sym = sdlKey(ev);
+      if (!sym) return;
+      ev.preventDefault();
+      show._webKey(sym, ev.type === 'keydown' ? 1 : 0);
+    } else if (ev.type === 'keydown' && phase === 'waiting') {
+      ev.preventDefault(); // the key that starts the show is not also a key of the show
+      start();
+    }
+  }
+
+  async function renderStill(seconds) {
+    phase = 'still';
+    const m = await createZorvane(moduleOptions());
+    m._webRenderAt(seconds);
+    document.body.dataset.frame = 'ready';
+  }
+
+  function ready() {
+    if (typeof createZorvane !== 'function') return fail('zorvane.js did not load');
+    if (atSeconds !== null) {
+      renderStill(Number.isFinite(atSeconds) && atSeconds >= 0 ? atSeconds : 0).catch(fail);
+      return;
+    }
+    say('loading…');
+    prepare().then(() => {
+      phase = 'waiting';
+      say('click or press a key to start', fromSeconds ? 'from ' + fromSeconds + ' s' : '');
+    }, fail);
+  }
+
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('keyup', onKey);
+  document.addEventListener('click', (ev) => { if (!ev.target.closest('button')) start(); });
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fit();
+
+  window.zorvane = {
+    phase: () => phase,
+    audioState: () => (audio ? audio.state : 'none'),
+    level: () => level,
+    audioLog: () => audioLog.slice(),
+    showSeconds: () => (show && phase === 'playing' ? show._webShowSeconds() : null),
+    musicVolume: () => (show ? show._webMusicVolume() : null),
+    counts: () => ({ frames, animationFrames }),
+    musicFading: () => (show ? show._webMusicFading() : null),
+    // Every frame's screen hash on a virtual clock, in a separate instance.
+    async frameHashes(fps) {
+      const m = await createZorvane(moduleOptions());
+      return m.UTF8ToString(m._webFrameHashes(fps));
+    },
+  };
+
+  return { ready };
+})();
