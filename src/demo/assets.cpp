@@ -52,10 +52,13 @@ std::vector<AssetFolder> assetFolders(const std::string& dataDir) {
     return unique;
 }
 
+// Any entry but a folder counts: a font that is there but unusable (a FIFO, no
+// read permission) is then named by start-up with its own reason, rather than
+// reported as not found.
 static bool holdsAssets(const std::string& folder) {
     struct stat st;
     const std::string marker = folder + "/" + kAssetMarker;
-    return stat(marker.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(marker.c_str(), R_OK) == 0;
+    return stat(marker.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool enterAssetFolder(const std::string& dataDir, std::string& error) {

@@ -54,7 +54,7 @@ struct AssetFolder {
 // is not second-guessed); otherwise the current folder, the executable's
 // folder and ../share/zorvane beside it. Duplicates are left out.
 std::vector<AssetFolder> assetFolders(const std::string& dataDir);
-// Changes into the first folder that holds kAssetMarker as a regular file.
+// Changes into the first folder that holds kAssetMarker (any entry but a folder).
 // False, with one line naming the file and every folder tried in `error`.
 bool enterAssetFolder(const std::string& dataDir, std::string& error);
 // A relative path made absolute against the current folder, so that it still

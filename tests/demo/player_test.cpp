@@ -136,7 +136,7 @@ TEST_F(AssetFolders, DataFolderIsTheOnlyOneTried) {
         {"holds_them", root + "/full", true},
         {"relative_to_the_current_folder", "assets_search/full", true},
         {"empty_folder", root + "/empty", false},
-        {"marker_is_not_a_regular_file", root + "/fake", false},
+        {"marker_is_a_folder", root + "/fake", false},
         {"no_such_folder", root + "/nowhere", false},
     };
     for (const Case& c : cases) {
