@@ -15,14 +15,16 @@ Uint32 le32(const Uint8* p) { return le16(p) | le16(p + 2) << 16; }
 
 // Reads the size the header declares, as SDL's reader will: 16-bit fields in
 // the old 12-byte header, 32-bit ones (a negative height is a top-down
-// picture) in every later one. The stream is left where it was. Anything
-// that is no BMP header is left for SDL's reader to refuse in its own words.
+// picture) in every later one. A file that ends inside these fields still
+// reaches SDL's reader, which takes the missing bytes as 0 and allocates
+// what the rest says, so they are read as 0 here too. The stream is left
+// where it was; a file that is no BMP is left for SDL to refuse in its words.
 bool declaredSizeFits(SDL_RWops* in) {
-    Uint8 h[26]; // file header (14 bytes), header size, width, height
+    Uint8 h[26] = {}; // file header (14 bytes), header size, width, height
     const int start = SDL_RWtell(in);
-    const bool read = SDL_RWread(in, h, sizeof h, 1) == 1;
+    const int got = SDL_RWread(in, h, 1, sizeof h);
     SDL_RWseek(in, start, RW_SEEK_SET);
-    if (!read || h[0] != 'B' || h[1] != 'M') return true;
+    if (got < 2 || h[0] != 'B' || h[1] != 'M') return true;
     Sint64 w, rows;
     if (le32(h + 14) == 12) {
         w = le16(h + 18);

@@ -119,6 +119,38 @@ TEST(HostileFiles, DeclaredSizeIsCheckedBeforeReading) {
     }
 }
 
+// Found by fuzz_bmp: a 25-byte file ending inside the old header's fields.
+// SDL's reader takes the missing bytes as 0 and allocated 22241x41083 pixels
+// (1.7 GB); the check had read nothing, since the file was shorter than 26 bytes.
+TEST(HostileFiles, HeaderCutInsideItsFieldsIsStillChecked) {
+    testScreen();
+    struct Case {
+        const char* name;
+        std::vector<Uint8> bytes;
+        const char* error;
+    } cases[] = {
+        {"old_header_fuzz_finding",
+         {'B', 'M', 0x3e, 0, 0, 0, 0, 0, 0, 0, 0x1a, 0, 0, 0, 0x0c, 0, 0, 0, 0xe1, 0x56, 0x7b, 0xa0, 0xc5, 0xea, 0x0f},
+         "image too large (22241\u00d741083)"},
+        {"height_cut_after_three_bytes",
+         {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0x7f},
+         "image too large (1\u00d78388607)"},
+        {"width_cut_after_two_bytes", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0x10, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempDir() + "/" + c.name + ".bmp";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        EXPECT_EQ(gfxLoadBMP(path.c_str()), nullptr);
+        if (c.error)
+            EXPECT_STREQ(SDL_GetError(), c.error);
+        else
+            EXPECT_EQ(std::string(SDL_GetError()).find("too large"), std::string::npos) << "width 16, height 0: SDL says what is wrong";
+    }
+}
+
 // The header that once cost 11.8 s and 2.65 GB: now refused at once, with nothing allocated.
 TEST(HostileFiles, HugeHeaderIsRefusedInBoundedTimeAndMemory) {
     testScreen();
