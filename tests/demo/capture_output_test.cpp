@@ -255,6 +255,19 @@ TEST_F(CaptureOutput, failing_ffmpeg_leaves_no_file_at_the_target) {
     }
 }
 
+// Start-up exits with status 3 when an asset is missing: the reserved temporary file goes too.
+TEST_F(CaptureOutput, missing_assets_leave_no_file) {
+    const std::string dir = folder("no-assets");
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    // A lone copy of the tool: no folder it searches (here, its own, ../share/zorvane) holds the assets.
+    const Outcome r = run("cp " + std::string(here) + "/capture " + dir + "/ && cd " + dir +
+                          " && { ./capture --from 1 --to 2 --video v.mp4; s=$?; rm -f capture; exit $s; }");
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("Couldn't load gfx/"), std::string::npos) << r.output;
+    EXPECT_TRUE(namesIn(dir).empty());
+}
+
 // The sound alone, from 130 s to the end: the demo's volume 62 of 128 against
 // the track itself, then the linear 2-second fade from 138.5 s, silence after.
 TEST_F(CaptureOutput, sound_alone_fades_at_the_right_time) {

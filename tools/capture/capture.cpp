@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <chrono>
 
 #include "capture.h"
 #include "demo.h"
@@ -136,6 +136,119 @@ static bool finishFile(Ffmpeg& ff, SafeFile& f, bool keep, std::string& error) {
     return !keep || (ok && safeFileCommit(f, error));
 }
 
+// One run: its options, outputs, encoders and the frames it draws.
+struct Run {
+    const CaptureOptions& opt;
+    Outputs& out;
+    bool ranged;  // frames go to a video or to --frames
+    Range range;  // of those frames, and of the sound that goes with them
+    Ffmpeg video, audio;
+    SDL_Surface* sheet = nullptr;
+    std::chrono::steady_clock::time_point started;
+};
+
+static int startEncoders(Run& r, bool haveMusic) {
+    std::string error;
+    if (r.out.video) {
+        if (!haveMusic && !r.out.video->palette)
+            say(kDone, std::string(kMusicFile) + " is missing from the asset folder: the video gets a silent track");
+        const auto args = videoArguments(*r.out.video, r.out.videoFile.temp, r.opt.fps, r.opt.scale, r.range.sound, haveMusic);
+        if (!ffmpegStart(r.video, args, true, error)) return say(kFailed, error);
+    }
+    if (r.out.audio &&
+        !ffmpegStart(r.audio, audioArguments(*r.out.audio, r.out.audioFile.temp, rangeOf(r.opt, false).sound), false, error))
+        return say(kFailed, error);
+    if (!r.opt.sheetFile.empty() && !(r.sheet = sheetCreate(demo.screen, kSheetTiles)))
+        return say(kFailed, std::string("cannot make the sheet: ") + SDL_GetError());
+    return kDone;
+}
+
+// Takes every shot whose time has come with frame n (all of them after the last frame).
+static int takeShots(Run& r, long long n, bool last, size_t& next, size_t& nextFile) {
+    const std::vector<Shot>& shots = r.opt.shots;
+    std::string error;
+    // The frame at T is this one if the next frame would come after T.
+    while (next < shots.size() && (last || (n + 1) * 1000000LL > shots[next].atUs * r.opt.fps)) {
+        const Shot& s = shots[next++];
+        if (s.tile >= 0) {
+            sheetPlace(r.sheet, s.tile, demo.screen, demo.smallFont, static_cast<Uint32>(s.atUs / 1000));
+        } else if (!writePng(demo.screen, r.out.shotFiles[nextFile++], r.opt.scale, error)) {
+            return say(kFailed, error);
+        } else {
+            std::printf("%s: frame at %u ms (tick %d)\n", s.file.c_str(), virtualMs, demo.tick);
+        }
+    }
+    return kDone;
+}
+
+// Draws frames from time 0 until the range and every shot are done (or the demo ends).
+static int render(Run& r) {
+    const RgbConverter toRgb(demo.screen->format);
+    std::vector<Uint8> rgb(size_t(demo.screen->w) * demo.screen->h * 3);
+    Progress progress(r.ranged ? r.range.last - r.range.first + 1 : 1, r.opt.fps, isatty(STDERR_FILENO) == 1);
+    std::string error;
+    int status = kDone;
+    size_t next = 0, nextFile = 0; // the first shot not yet taken, and its file
+    for (long long n = 0; status == kDone && !interrupted && (r.ranged || next < r.opt.shots.size()); ++n) {
+        virtualMs = frameMs(n, r.opt.fps);
+        demoFrame(false);
+        const bool last = demo.quit != 0;
+        if (r.ranged && n >= r.range.first && n <= r.range.last) {
+            if (r.video.pid > 0) {
+                toRgb.convert(demo.screen, rgb.data());
+                if (!ffmpegWrite(r.video, rgb.data(), rgb.size())) status = say(kFailed, "ffmpeg stopped taking frames");
+            }
+            if (!r.opt.framesDir.empty() && !writeFrame(r.opt.framesDir, n, r.opt.scale, error)) status = say(kFailed, error);
+            progress.update(n - r.range.first + 1);
+        }
+        if (status == kDone) status = takeShots(r, n, last, next, nextFile);
+        if (last || (r.ranged && n >= r.range.last && next == r.opt.shots.size())) break;
+    }
+    progress.finish();
+    return status;
+}
+
+// Waits for the encoders, puts every complete file at its target and says what was written.
+static int finish(Run& r, int status) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count();
+    const bool keep = status == kDone && !interrupted; // otherwise every file is abandoned
+    const int w = 320 * r.opt.scale, h = 240 * r.opt.scale;
+    const double seconds = double(r.range.last - r.range.first + 1) / r.opt.fps;
+    std::string error;
+    if (r.out.video) {
+        if (!finishFile(r.video, r.out.videoFile, keep, error)) status = say(kFailed, error);
+        else if (keep)
+            std::printf("%s: %dx%d, %d fps, %s, %s, %s (written in %.1f s, %.1fx real time)\n", r.opt.videoFile.c_str(), w,
+                        h, r.opt.fps, secondsText(seconds).c_str(), r.out.video->label,
+                        sizeText(fileSize(r.opt.videoFile)).c_str(), took, took > 0 ? seconds / took : 0.0);
+    }
+    if (r.out.audio) {
+        const SoundCut cut = rangeOf(r.opt, false).sound;
+        if (!finishFile(r.audio, r.out.audioFile, keep, error)) status = say(kFailed, error);
+        else if (keep)
+            std::printf("%s: the sound from %.3f s to %.3f s, %s, %s, %s\n", r.opt.audioFile.c_str(), cut.fromUs / 1e6,
+                        cut.toUs / 1e6, secondsText((cut.toUs - cut.fromUs) / 1e6).c_str(), r.out.audio->label,
+                        sizeText(fileSize(r.opt.audioFile)).c_str());
+    }
+    if (!r.opt.framesDir.empty() && status == kDone && keep) {
+        long long bytes = 0;
+        for (long long n = r.range.first; n <= r.range.last; ++n) bytes += fileSize(r.opt.framesDir + "/" + frameName(n));
+        std::printf("%s: %lld PNG frames, %s to %s, %dx%d, %s at %d fps, %s\n", r.opt.framesDir.c_str(),
+                    r.range.last - r.range.first + 1, frameName(r.range.first).c_str(), frameName(r.range.last).c_str(), w,
+                    h, secondsText(seconds).c_str(), r.opt.fps, sizeText(bytes).c_str());
+    }
+    if (r.sheet && status == kDone && keep) {
+        if (!writePng(r.sheet, r.out.sheetFile, r.opt.scale, error)) status = say(kFailed, error);
+        else std::printf("%s: one frame every %d s\n", r.opt.sheetFile.c_str(), kSheetEveryMs / 1000);
+    }
+    if (r.sheet) SDL_FreeSurface(r.sheet);
+    return status;
+}
+
+// Every file not yet complete is removed on any way out, exit() included
+// (start-up exits with status 3 when an asset cannot be loaded).
+static Outputs outputs;
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--version") {
@@ -164,13 +277,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kNoAssets;
     }
-    const bool encoding = !opt.videoFile.empty() || !opt.audioFile.empty();
-    if (encoding && !ffmpegOnPath()) return say(kFailed, kNoFfmpeg);
+    if ((!opt.videoFile.empty() || !opt.audioFile.empty()) && !ffmpegOnPath()) return say(kFailed, kNoFfmpeg);
     const bool haveMusic = access(kMusicFile, R_OK) == 0;
     if (!opt.audioFile.empty() && !haveMusic)
         return say(kFailed, std::string("cannot write the sound: ") + kMusicFile + " is missing from the asset folder");
-    std::unique_ptr<Outputs> out(new Outputs); // abandons every unfinished file on any way out
-    if (!reserveOutputs(opt, *out, error)) return say(kRefused, error);
+    if (!reserveOutputs(opt, outputs, error)) return say(kRefused, error);
 
     // Headless unless the caller chose otherwise; no sound device is opened anyway.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -182,97 +293,10 @@ int main(int argc, char** argv) {
     demoStartup(false);
 
     const bool ranged = !opt.videoFile.empty() || !opt.framesDir.empty();
-    const Range range = rangeOf(opt, ranged);
-    int status = kDone;
-    Ffmpeg video, audio;
-    if (out->video) {
-        if (!haveMusic && !out->video->palette)
-            say(kDone, std::string(kMusicFile) + " is missing from the asset folder: the video gets a silent track");
-        if (!ffmpegStart(video, videoArguments(*out->video, out->videoFile.temp, opt.fps, opt.scale, range.sound, haveMusic),
-                         true, error))
-            return say(kFailed, error);
-    }
-    if (out->audio && !ffmpegStart(audio, audioArguments(*out->audio, out->audioFile.temp, rangeOf(opt, false).sound), false, error)) {
-        ffmpegFinish(video, error);
-        return say(kFailed, error);
-    }
-
-    SDL_Surface* sheet = opt.sheetFile.empty() ? nullptr : sheetCreate(demo.screen, kSheetTiles);
-    if (!opt.sheetFile.empty() && !sheet) status = say(kFailed, std::string("cannot make the sheet: ") + SDL_GetError());
-    const RgbConverter toRgb(demo.screen->format);
-    std::vector<Uint8> rgb(size_t(demo.screen->w) * demo.screen->h * 3);
-    Progress progress(ranged ? range.last - range.first + 1 : 1, opt.fps, isatty(STDERR_FILENO) == 1);
-
-    size_t next = 0, nextFile = 0; // the first shot not yet taken, and its file
-    for (long long n = 0; ranged || next < opt.shots.size(); ++n) {
-        if (interrupted || status != kDone) break;
-        virtualMs = frameMs(n, opt.fps);
-        demoFrame(false);
-        const bool last = demo.quit != 0;
-        if (ranged && n >= range.first && n <= range.last) {
-            if (video.pid > 0) {
-                toRgb.convert(demo.screen, rgb.data());
-                if (!ffmpegWrite(video, rgb.data(), rgb.size())) status = say(kFailed, "ffmpeg stopped taking frames");
-            }
-            if (!opt.framesDir.empty() && !writeFrame(opt.framesDir, n, opt.scale, error)) status = say(kFailed, error);
-            progress.update(n - range.first + 1);
-        }
-        // The frame at T is this one if the next frame would come after T.
-        while (next < opt.shots.size() && (last || (n + 1) * 1000000LL > opt.shots[next].atUs * opt.fps)) {
-            const Shot& s = opt.shots[next++];
-            if (s.tile >= 0) {
-                if (sheet) sheetPlace(sheet, s.tile, demo.screen, demo.smallFont, static_cast<Uint32>(s.atUs / 1000));
-                continue;
-            }
-            SafeFile& f = out->shotFiles[nextFile++];
-            if (!writePng(demo.screen, f, opt.scale, error))
-                status = say(kFailed, error);
-            else
-                std::printf("%s: frame at %u ms (tick %d)\n", s.file.c_str(), virtualMs, demo.tick);
-        }
-        if (last || (ranged && n >= range.last && next == opt.shots.size())) break;
-    }
-    progress.finish();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    const bool keep = status == kDone && !interrupted; // otherwise every file is abandoned
-    if (out->video) {
-        if (!finishFile(video, out->videoFile, keep, error)) {
-            status = say(kFailed, error);
-        } else if (keep) {
-            const double seconds = double(range.last - range.first + 1) / opt.fps;
-            std::printf("%s: %dx%d, %d fps, %s, %s, %s (written in %.1f s, %.1fx real time)\n", opt.videoFile.c_str(),
-                        320 * opt.scale, 240 * opt.scale, opt.fps, secondsText(seconds).c_str(), out->video->label,
-                        sizeText(fileSize(opt.videoFile)).c_str(), took, took > 0 ? seconds / took : 0.0);
-        }
-    }
-    if (out->audio) {
-        if (!finishFile(audio, out->audioFile, keep, error)) {
-            status = say(kFailed, error);
-        } else if (keep) {
-            const SoundCut cut = rangeOf(opt, false).sound;
-            std::printf("%s: the sound from %.3f s to %.3f s, %s, %s, %s\n", opt.audioFile.c_str(), cut.fromUs / 1e6,
-                        cut.toUs / 1e6, secondsText((cut.toUs - cut.fromUs) / 1e6).c_str(), out->audio->label,
-                        sizeText(fileSize(opt.audioFile)).c_str());
-        }
-    }
-    if (!opt.framesDir.empty() && keep) {
-        long long bytes = 0;
-        for (long long n = range.first; n <= range.last; ++n) bytes += fileSize(opt.framesDir + "/" + frameName(n));
-        std::printf("%s: %lld PNG frames, %s to %s, %dx%d, %s at %d fps, %s\n", opt.framesDir.c_str(),
-                    range.last - range.first + 1, frameName(range.first).c_str(), frameName(range.last).c_str(),
-                    320 * opt.scale, 240 * opt.scale, secondsText(double(range.last - range.first + 1) / opt.fps).c_str(),
-                    opt.fps, sizeText(bytes).c_str());
-    }
-    if (sheet) {
-        if (status == kDone && !interrupted) {
-            if (!writePng(sheet, out->sheetFile, opt.scale, error))
-                status = say(kFailed, error);
-            else
-                std::printf("%s: one frame every %d s\n", opt.sheetFile.c_str(), kSheetEveryMs / 1000);
-        }
-        SDL_FreeSurface(sheet);
-    }
+    Run run{opt, outputs, ranged, rangeOf(opt, ranged), {}, {}, nullptr, started};
+    int status = startEncoders(run, haveMusic);
+    if (status == kDone) status = render(run);
+    status = finish(run, status);
     demoShutdown();
     if (interrupted) return say(kInterrupted, "interrupted: nothing was written at the targets");
     return status;
