@@ -101,14 +101,23 @@ TEST(PaletteFile, LongLinesEndTheReadingAsAReadErrorWould) {
     }
 }
 
-// The exact quotient of the spread, wrapped to 32 bits, in 128-bit arithmetic.
+// The exact quotient of the spread, wrapped to 32 bits, in 128-bit arithmetic
+// (which 32-bit targets lack: there the test below is skipped, and the same
+// code was checked on a 64-bit host).
+#ifdef __SIZEOF_INT128__
 Sint32 wideScale(Sint64 s, Sint32 m, Sint32 d) {
     const __int128 q = static_cast<__int128>(s) * m / d;
     return static_cast<Sint32>(static_cast<Uint32>(static_cast<unsigned __int128>(q)));
 }
+#else
+Sint32 wideScale(Sint64, Sint32, Sint32) { return 0; }
+#endif
 
 // 1345664309 / 181 once overflowed the plain spread's signed 64-bit product.
 TEST(FireFields, HandSetPairsScaleWithoutOverflow) {
+#ifndef __SIZEOF_INT128__
+    GTEST_SKIP() << "no 128-bit integers to compute the expected heats with";
+#endif
     struct Case {
         const char* name;
         Sint32 multiplier, divisor;
