@@ -88,9 +88,8 @@ inline Uint64 fourPixels(const Uint16* words, const Sint32* c0, int stride) {
            Uint64(words[indexOf(c0 + 2 * stride)]) << 32 | Uint64(words[indexOf(c0 + 3 * stride)]) << 48;
 }
 
-__attribute__((optimize("no-tree-vectorize"))) void drawBlockAvx2(Uint8* dst, int pitch, int columns,
-                                                                  int rows, const Sint32* field, int stride,
-                                                                  const Uint32* palette) {
+EFFECTS_NO_VECTORIZE void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                                          const Uint32* palette) {
     Uint16 words[256];
     for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
     const int wideColumns = columns & ~7;

@@ -16,6 +16,11 @@
 #define EFFECTS_WIDE 1 // AVX2 and AVX-512 forms of the hot loops, chosen at run time
 #define EFFECTS_AVX2_TARGET __attribute__((target("avx2")))
 #define EFFECTS_WIDE_TARGET __attribute__((target("avx512f,avx512bw")))
+#ifdef __clang__
+#define EFFECTS_NO_VECTORIZE // clang has no per-function switch; only the fuzz build uses it
+#else
+#define EFFECTS_NO_VECTORIZE __attribute__((optimize("no-tree-vectorize")))
+#endif
 #endif
 
 // Callers that draw a field a few columns at a time (to draw each column
