@@ -17,33 +17,81 @@ constexpr Uint32 kShapeKey = 0xFF00;     // pure green as gfxGetPixel reads a 24
 constexpr Uint32 kSkipPeriodMs = 1000;   // frames at an exact multiple of this draw nothing
 constexpr Sint32 kCold = 255;            // ramp end: black
 
+constexpr int kBlockRows = 8; // rows of a group tested for cold at once
+constexpr int kBlocks = BobTrails::kHeight / kBlockRows;
+static_assert(BobTrails::kHeight % kBlockRows == 0 && kBlocks <= 32, "a group's blocks fit one mask");
+static_assert(BobTrails::kWidth % kColumnDrawGroup == 0, "whole groups");
+
 // Ages every cell below kCold by one (the comparison is 0 or 1: no branch, one vector compare).
 void ageCells(Sint32* cells, int count) {
     for (int i = 0; i < count; ++i) cells[i] += cells[i] < kCold;
 }
 
+// Rows top .. bottom-1 of a group's columns.
+void ageRows(Sint32* group, int top, int bottom) {
+    for (int c = 0; c < kColumnDrawGroup; ++c) ageCells(group + c * BobTrails::kHeight + top, bottom - top);
+}
+
+// Bit b set when every cell of rows 8b .. 8b+7 of the group is kCold.
+Uint32 coldBlocks(const Sint32* group) {
+    Uint32 cold = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+        Sint32 differ = 0; // no early exit: the compiler turns this into vector compares
+        for (int c = 0; c < kColumnDrawGroup; ++c) {
+            const Sint32* cell = group + c * BobTrails::kHeight + b * kBlockRows;
+            for (int k = 0; k < kBlockRows; ++k) differ |= cell[k] ^ kCold;
+        }
+        cold |= Uint32(differ == 0) << b;
+    }
+    return cold;
+}
+
 #ifdef EFFECTS_WIDE
-// ageCells sixteen cells at a time; count is a multiple of 16.
-EFFECTS_WIDE_TARGET void ageCellsWide(Sint32* cells, int count) {
+// ageRows sixteen cells at a time; the run's length is a multiple of 8.
+EFFECTS_WIDE_TARGET void ageRowsWide(Sint32* group, int top, int bottom) {
     const __m512i cold = _mm512_set1_epi32(kCold), one = _mm512_set1_epi32(1);
-    for (int i = 0; i < count; i += 16) {
-        const __m512i a = _mm512_loadu_si512(cells + i);
-        const __mmask16 below = _mm512_cmplt_epi32_mask(a, cold);
-        _mm512_storeu_si512(cells + i, _mm512_mask_add_epi32(a, below, a, one));
+    for (int c = 0; c < kColumnDrawGroup; ++c) {
+        Sint32* cells = group + c * BobTrails::kHeight;
+        for (int y = top; y < bottom; y += 16) {
+            const __mmask16 rows = bottom - y >= 16 ? 0xFFFF : 0x00FF;
+            const __m512i a = _mm512_maskz_loadu_epi32(rows, cells + y);
+            const __mmask16 below = _mm512_cmplt_epi32_mask(a, cold) & rows;
+            _mm512_mask_storeu_epi32(cells + y, rows, _mm512_mask_add_epi32(a, below, a, one));
+        }
     }
     _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
 }
 
-// ageCells eight cells at a time; count is a multiple of 8. The compare gives
-// -1 where a cell is below kCold, and subtracting it adds one.
-EFFECTS_AVX2_TARGET void ageCellsAvx2(Sint32* cells, int count) {
+// ageRows eight cells at a time. The compare gives -1 where a cell is below
+// kCold, and subtracting it adds one.
+EFFECTS_AVX2_TARGET void ageRowsAvx2(Sint32* group, int top, int bottom) {
     const __m256i cold = _mm256_set1_epi32(kCold);
-    for (int i = 0; i < count; i += 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(cells + i);
-        const __m256i a = _mm256_loadu_si256(p);
-        _mm256_storeu_si256(p, _mm256_sub_epi32(a, _mm256_cmpgt_epi32(cold, a)));
+    for (int c = 0; c < kColumnDrawGroup; ++c) {
+        Sint32* cells = group + c * BobTrails::kHeight;
+        for (int y = top; y < bottom; y += 8) {
+            __m256i* p = reinterpret_cast<__m256i*>(cells + y);
+            const __m256i a = _mm256_loadu_si256(p);
+            _mm256_storeu_si256(p, _mm256_sub_epi32(a, _mm256_cmpgt_epi32(cold, a)));
+        }
     }
     _mm256_zeroupper();
+}
+
+// coldBlocks, a block's 8 columns compared at once.
+EFFECTS_AVX2_TARGET Uint32 coldBlocksAvx2(const Sint32* group) {
+    const __m256i coldCell = _mm256_set1_epi32(kCold);
+    Uint32 cold = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+        const Sint32* cells = group + b * kBlockRows;
+        __m256i all = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), coldCell);
+        for (int c = 1; c < kColumnDrawGroup; ++c) {
+            const __m256i column = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + c * BobTrails::kHeight));
+            all = _mm256_and_si256(all, _mm256_cmpeq_epi32(column, coldCell));
+        }
+        cold |= Uint32(_mm256_movemask_epi8(all) == -1) << b;
+    }
+    _mm256_zeroupper();
+    return cold;
 }
 #endif
 
@@ -133,18 +181,38 @@ void BobTrails::stampWith(int j, int px, int py, Sint32 value) {
 }
 
 // The trail drawing and the aging share one pass over the columns; the
-// screen part is cut to the screen if it is smaller than the buffer.
+// screen part is cut to the screen if it is smaller than the buffer. Most of
+// the buffer is cold at any time (the trails cover about a fifth of it), and
+// a cold cell draws the ramp's end and ages to itself, so whole blocks of
+// cold cells are filled without a lookup and not aged. The cells are tested
+// afresh each frame: age is public and may have been written by anyone.
 void BobTrails::drawAndDecay() {
-    static_assert(kColumnDrawGroup * kHeight % 16 == 0, "whole wide steps per group");
-    auto ageGroup = ageCells;
+    auto ageGroupRows = ageRows;
+    auto coldOf = coldBlocks;
 #ifdef EFFECTS_WIDE
-    if (effectsLevel() == EffectsLevel::Avx512) ageGroup = ageCellsWide;
-    if (effectsLevel() == EffectsLevel::Avx2) ageGroup = ageCellsAvx2;
+    if (effectsLevel() >= EffectsLevel::Avx2) {
+        ageGroupRows = effectsLevel() == EffectsLevel::Avx512 ? ageRowsWide : ageRowsAvx2;
+        coldOf = coldBlocksAvx2;
+    }
 #endif
+    const ColumnPalette colours(palette);
     const int w = std::min(screen->w, kWidth), h = std::min(screen->h, kHeight);
     for (int x = 0; x < kWidth; x += kColumnDrawGroup) {
-        Sint32* cells = age + x * kHeight;
-        if (x < w && h > 0) drawColumns(screen, x, 0, std::min(kColumnDrawGroup, w - x), h, cells, kHeight, palette);
-        ageGroup(cells, kColumnDrawGroup * kHeight);
+        Sint32* group = age + x * kHeight;
+        const Uint32 cold = coldOf(group);
+        const int columns = std::min(kColumnDrawGroup, w - x);
+        for (int b = 0; b < kBlocks;) { // runs of blocks that are all cold or all not
+            const bool isCold = cold >> b & 1;
+            int end = b + 1;
+            while (end < kBlocks && bool(cold >> end & 1) == isCold) ++end;
+            const int top = b * kBlockRows, bottom = end * kBlockRows;
+            const int shown = std::min(bottom, h) - top;
+            if (columns > 0 && shown > 0) {
+                if (isCold) fillColumns(screen, x, top, columns, shown, palette[kCold]);
+                else drawColumns(screen, x, top, columns, shown, group + top, kHeight, colours);
+            }
+            if (!isCold) ageGroupRows(group, top, bottom);
+            b = end;
+        }
     }
 }

@@ -77,31 +77,79 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define WIDE EFFECTS_WIDE_TARGET
 
-// The AVX2 level draws 8 columns per pass over the rows, each row's 8 pixels
-// looked up one by one in a 16-bit copy of the palette and stored as two
-// 8-byte words (x86-64 only: the words in little-endian order). Gathers (8
-// lookups an instruction) were tried and ran no faster than scalar loads on
-// the AMD processor this was measured on. Not vectorised by the compiler,
-// which would turn these lookups into word inserts and run at half speed.
-inline Uint64 fourPixels(const Uint16* words, const Sint32* c0, int stride) {
-    return Uint64(words[indexOf(c0)]) | Uint64(words[indexOf(c0 + stride)]) << 16 |
-           Uint64(words[indexOf(c0 + 2 * stride)]) << 32 | Uint64(words[indexOf(c0 + 3 * stride)]) << 48;
+// The palette's low halves, 16 entries a step.
+EFFECTS_AVX2_TARGET void paletteWords(Uint16* words, const Uint32* palette) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    for (int i = 0; i < 256; i += 16) {
+        const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + i)), low);
+        const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + i + 8)), low);
+        // packus works within 128-bit lanes; the permute puts the words back in order
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
+    }
 }
 
-EFFECTS_NO_VECTORIZE void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
-                                          const Uint32* palette) {
-    Uint16 words[256];
-    for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
-    const int wideColumns = columns & ~7;
-    for (int x = 0; x < wideColumns; x += 8) {
+// Entry i of table j: the low half of palette[i], shifted left by 16j.
+EFFECTS_AVX2_TARGET void paletteQuads(Uint64 (*quads)[256], const Uint32* palette) {
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    for (int i = 0; i < 256; i += 4) {
+        const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + i)), low);
+        const __m256i q = _mm256_cvtepu32_epi64(four);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(quads[0] + i), q);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(quads[1] + i), _mm256_slli_epi64(q, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(quads[2] + i), _mm256_slli_epi64(q, 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(quads[3] + i), _mm256_slli_epi64(q, 48));
+    }
+}
+
+// The AVX2 level has no in-register lookup over 256 entries (AVX-512 has
+// vpermt2w), and on the AMD processor this was measured on gathers and
+// 16-way byte shuffles are slower than scalar loads; what counts is the
+// number of loads and operations per pixel. So: two rows of four columns
+// per step, one 8-byte load reading a column's cells for both rows, each
+// index taken out with one bextr, and each row's four pixels one OR of four
+// lookups in tables of pre-shifted words, stored as one 8-byte word
+// (x86-64 only: little-endian). Not vectorised by the compiler, which would
+// turn the lookups into word inserts and run at half speed.
+// Stride is the column stride when known at compile time (0: stride): the
+// loop is bound by loads, and a stride in the instruction frees the
+// registers that would otherwise be spilled and reloaded every step.
+template <int Stride>
+EFFECTS_AVX2_TARGET EFFECTS_NO_VECTORIZE void drawQuads(Uint8* dst, int pitch, int columns, int rows,
+                                                         const Sint32* field, int stride,
+                                                         const Uint64 (*quads)[256]) {
+    if (Stride) stride = Stride;
+    for (int x = 0; x < columns; x += 4) {
         const Sint32* col = field + x * stride;
         Uint8* p = dst + x * 2;
-        for (int y = 0; y < rows; ++y, p += pitch) {
-            const Uint64 left = fourPixels(words, col + y, stride);
-            const Uint64 right = fourPixels(words, col + 4 * stride + y, stride);
-            std::memcpy(p, &left, 8);
-            std::memcpy(p + 8, &right, 8);
+        int y = 0;
+        for (; y + 2 <= rows; y += 2, p += 2 * pitch) {
+            Uint64 a0, a1, a2, a3; // cells y (low half) and y+1 (high half)
+            std::memcpy(&a0, col + y, 8);
+            std::memcpy(&a1, col + stride + y, 8);
+            std::memcpy(&a2, col + 2 * stride + y, 8);
+            std::memcpy(&a3, col + 3 * stride + y, 8);
+            const Uint64 upper = quads[0][a0 & 255] | quads[1][a1 & 255] | quads[2][a2 & 255] | quads[3][a3 & 255];
+            const Uint64 lower = quads[0][_bextr_u64(a0, 32, 8)] | quads[1][_bextr_u64(a1, 32, 8)] |
+                                 quads[2][_bextr_u64(a2, 32, 8)] | quads[3][_bextr_u64(a3, 32, 8)];
+            std::memcpy(p, &upper, 8);
+            std::memcpy(p + pitch, &lower, 8);
         }
+        if (y < rows) {
+            const Uint64 last = quads[0][indexOf(col + y)] | quads[1][indexOf(col + stride + y)] |
+                                quads[2][indexOf(col + 2 * stride + y)] | quads[3][indexOf(col + 3 * stride + y)];
+            std::memcpy(p, &last, 8);
+        }
+    }
+}
+
+void drawBlockAvx2(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                   const Uint64 (*quads)[256], const Uint32* palette) {
+    const int wideColumns = columns & ~3;
+    switch (stride) { // the effects' own strides
+    case 120: drawQuads<120>(dst, pitch, wideColumns, rows, field, stride, quads); break;
+    case 240: drawQuads<240>(dst, pitch, wideColumns, rows, field, stride, quads); break;
+    default: drawQuads<0>(dst, pitch, wideColumns, rows, field, stride, quads); break;
     }
     drawBlock<2>(dst + wideColumns * 2, pitch, columns - wideColumns, rows, field + wideColumns * stride,
                  stride, palette);
@@ -171,9 +219,7 @@ WIDE void drawTile(Uint8* dst, int pitch, const Sint32* field, int stride, int y
 // Whole tiles where they fit; the last columns (fewer than 8) and the last
 // rows (fewer than 8) go through the plain form.
 WIDE void drawBlockWide(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
-                        const Uint32* palette) {
-    alignas(64) Uint16 words[256];
-    for (int i = 0; i < 256; ++i) words[i] = static_cast<Uint16>(palette[i]);
+                        const Uint16* words, const Uint32* palette) {
     WidePalette pal;
     for (int i = 0; i < 8; ++i) pal.part[i] = _mm512_load_si512(words + 32 * i);
 
@@ -190,7 +236,7 @@ WIDE void drawBlockWide(Uint8* dst, int pitch, int columns, int rows, const Sint
 
 EffectsLevel processorLevel() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return EffectsLevel::Avx512;
-    if (__builtin_cpu_supports("avx2")) return EffectsLevel::Avx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return EffectsLevel::Avx2;
     return EffectsLevel::Plain;
 }
 #pragma GCC diagnostic pop
@@ -226,27 +272,78 @@ EffectsLevel effectsLevel() { return std::min(cap(), effectsBestLevel()); }
 
 const char* effectsLevelName(EffectsLevel level) { return kLevelNames[int(level)]; }
 
-void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
-                 int stride, const Uint32* palette) {
+namespace {
+
+template <int Bpp> void fillBlock(Uint8* dst, int pitch, int columns, int rows, Uint32 value) {
+    for (int y = 0; y < rows; ++y, dst += pitch)
+        for (int c = 0; c < columns; ++c) storePixel<Bpp>(dst + c * Bpp, value);
+}
+
+// A row of a group of 16-bit columns is 16 bytes: two word stores where
+// unaligned words are cheap (x86-64), halfwords elsewhere.
+template <> void fillBlock<2>(Uint8* dst, int pitch, int columns, int rows, Uint32 value) {
+#ifdef EFFECTS_WIDE
+    if (columns == kColumnDrawGroup) {
+        const Uint64 four = 0x0001000100010001ull * static_cast<Uint16>(value);
+        for (int y = 0; y < rows; ++y, dst += pitch) {
+            std::memcpy(dst, &four, 8);
+            std::memcpy(dst + 8, &four, 8);
+        }
+        return;
+    }
+#endif
+    for (int y = 0; y < rows; ++y, dst += pitch)
+        for (int c = 0; c < columns; ++c) storePixel<2>(dst + c * 2, value);
+}
+
+} // namespace
+
+void fillColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, Uint32 value) {
     const int bpp = s->format->BytesPerPixel;
     Uint8* dst = static_cast<Uint8*>(s->pixels) + y0 * s->pitch + x0 * bpp;
     switch (bpp) {
-    case 1: drawBlock<1>(dst, s->pitch, columns, rows, field, stride, palette); break;
+    case 1: fillBlock<1>(dst, s->pitch, columns, rows, value); break;
+    case 2: fillBlock<2>(dst, s->pitch, columns, rows, value); break;
+    case 3: fillBlock<3>(dst, s->pitch, columns, rows, value); break;
+    case 4: fillBlock<4>(dst, s->pitch, columns, rows, value); break;
+    default: break;
+    }
+}
+
+ColumnPalette::ColumnPalette(const Uint32* palette) : level(effectsLevel()), entries(palette) {
+#ifdef EFFECTS_WIDE
+    if (level == EffectsLevel::Avx2) paletteQuads(quads, palette);
+    if (level == EffectsLevel::Avx512) paletteWords(words, palette);
+#endif
+}
+
+void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
+                 int stride, const ColumnPalette& palette) {
+    const int bpp = s->format->BytesPerPixel;
+    Uint8* dst = static_cast<Uint8*>(s->pixels) + y0 * s->pitch + x0 * bpp;
+    const Uint32* entries = palette.entries;
+    switch (bpp) {
+    case 1: drawBlock<1>(dst, s->pitch, columns, rows, field, stride, entries); break;
     case 2:
 #ifdef EFFECTS_WIDE
-        if (effectsLevel() == EffectsLevel::Avx512) {
-            drawBlockWide(dst, s->pitch, columns, rows, field, stride, palette);
+        if (palette.level == EffectsLevel::Avx512) {
+            drawBlockWide(dst, s->pitch, columns, rows, field, stride, palette.words, entries);
             break;
         }
-        if (effectsLevel() == EffectsLevel::Avx2) {
-            drawBlockAvx2(dst, s->pitch, columns, rows, field, stride, palette);
+        if (palette.level == EffectsLevel::Avx2) {
+            drawBlockAvx2(dst, s->pitch, columns, rows, field, stride, palette.quads, entries);
             break;
         }
 #endif
-        drawBlock<2>(dst, s->pitch, columns, rows, field, stride, palette);
+        drawBlock<2>(dst, s->pitch, columns, rows, field, stride, entries);
         break;
-    case 3: drawBlock<3>(dst, s->pitch, columns, rows, field, stride, palette); break;
-    case 4: drawBlock<4>(dst, s->pitch, columns, rows, field, stride, palette); break;
+    case 3: drawBlock<3>(dst, s->pitch, columns, rows, field, stride, entries); break;
+    case 4: drawBlock<4>(dst, s->pitch, columns, rows, field, stride, entries); break;
     default: break; // gfxPutPixelRaw writes nothing for other sizes either
     }
+}
+
+void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
+                 int stride, const Uint32* palette) {
+    drawColumns(s, x0, y0, columns, rows, field, stride, ColumnPalette(palette));
 }

@@ -14,7 +14,7 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define EFFECTS_WIDE 1 // AVX2 and AVX-512 forms of the hot loops, chosen at run time
-#define EFFECTS_AVX2_TARGET __attribute__((target("avx2")))
+#define EFFECTS_AVX2_TARGET __attribute__((target("avx2,bmi")))
 #define EFFECTS_WIDE_TARGET __attribute__((target("avx512f,avx512bw")))
 #ifdef __clang__
 #define EFFECTS_NO_VECTORIZE // clang has no per-function switch; only the fuzz build uses it
@@ -23,14 +23,6 @@
 #endif
 #endif
 
-// Callers that draw a field a few columns at a time (to draw each column
-// while still in cache) pass this many: the wide form works on 8 columns.
-constexpr int kColumnDrawGroup = 8;
-
-// Draws columns x0 .. x0+columns-1, rows y0 .. y0+rows-1 of s; column c of the
-// block reads cells field[c * stride + 0 .. rows-1].
-void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
-                 int stride, const Uint32* palette);
 
 // On x86-64 the fire's spread, the bob aging and the drawing into 16-bit
 // surfaces take AVX2 or AVX-512 forms, chosen at run time, that give the same
@@ -43,5 +35,43 @@ EffectsLevel effectsBestLevel(); // the best this processor has
 void effectsCapLevel(EffectsLevel cap);
 EffectsLevel effectsLevel(); // in use: the best, held to the cap
 const char* effectsLevelName(EffectsLevel level); // "plain", "avx2", "avx512"
+
+// Callers that draw a field a few columns at a time (to draw each column
+// while still in cache) pass this many: the wide form works on 8 columns.
+constexpr int kColumnDrawGroup = 8;
+
+// A palette made ready, once, for every block drawn with the same colours
+// (the fire draws 8 columns at a time, the bob trails only their warm
+// blocks): the AVX2 form looks pixels up in four tables of shifted words,
+// the AVX-512 form in the entries' low halves. It is made at the level in
+// use at the time, and keeps a pointer to palette, which must outlive it
+// unchanged.
+class ColumnPalette {
+public:
+    explicit ColumnPalette(const Uint32* palette);
+    ColumnPalette(const ColumnPalette&) = delete;
+    ColumnPalette& operator=(const ColumnPalette&) = delete;
+
+private:
+    friend void drawColumns(SDL_Surface*, int, int, int, int, const Sint32*, int, const ColumnPalette&);
+    EffectsLevel level;
+    const Uint32* entries;
+#ifdef EFFECTS_WIDE
+    alignas(64) Uint64 quads[4][256]; // AVX2: entry k of table j is the entry's low half << 16j
+    alignas(64) Uint16 words[256];    // AVX-512
+#endif
+};
+
+// Draws columns x0 .. x0+columns-1, rows y0 .. y0+rows-1 of s; column c of the
+// block reads cells field[c * stride + 0 .. rows-1].
+void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
+                 int stride, const ColumnPalette& palette);
+// The same with a palette made for this block alone.
+void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
+                 int stride, const Uint32* palette);
+
+// Sets every pixel of the same block to value, byte for byte as drawColumns
+// stores a cell whose palette entry is value.
+void fillColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, Uint32 value);
 
 #endif

@@ -179,7 +179,7 @@ void FireEffect::spreadPlain(int w, int h) {
 // A column is final as soon as it is spread (later columns only read it), so
 // it is drawn while still in cache, a few columns at a time.
 void FireEffect::spreadAndDrawFast(int w, int h) {
-    const Uint32* colours = reinterpret_cast<const Uint32*>(palette); // same bits as the Sint32 entries
+    const ColumnPalette colours(reinterpret_cast<const Uint32*>(palette)); // same bits as the Sint32 entries
     auto spread = spreadColumn;
 #ifdef EFFECTS_WIDE
     if (effectsLevel() == EffectsLevel::Avx512) spread = spreadColumnWide;

@@ -42,8 +42,10 @@ void PlasmaEffect::initTable() {
 void PlasmaEffect::draw(SDL_Surface* target, int x0, int y0) {
     if (!target || !target->pixels) return;
     const Sint32 t = static_cast<Sint32>(gfxTicks() / kMsPerStep);
-    Uint32 rotated[256];
-    for (int p = 0; p < 256; ++p) rotated[p] = palette[(t + p) & 255];
+    Uint32 rotated[256]; // rotated[p] = palette[(t + p) mod 256], in two straight copies
+    const int shift = t & 255;
+    std::copy(palette + shift, palette + 256, rotated);
+    std::copy(palette, palette + shift, rotated + 256 - shift);
 
     // A block reaching past the target is cut to the part inside it.
     const int left = std::max(x0, 0), top = std::max(y0, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -179,6 +180,61 @@ TEST_P(FastMatchesOracle, LargeBobTrailsAcrossTheEdges) {
             t->bob[1].pathY[i] = 240 - i % 250;
         }
     expectTrailsMatch(pair, fastScreen.get(), plainScreen.get(), 512);
+}
+
+// Ages written by hand, as anyone may: mostly cold, with warm cells at the
+// first or last row of a block in any column of a group, on screens smaller
+// than the buffer in both directions and with other pixel sizes.
+TEST_P(FastMatchesOracle, HandSetAgesOnScreensOfEverySize) {
+    const std::string folder = bobFolder("bob_match_ages", kSmallBobW, kSmallBobH, smallBobPixels());
+    const Target targets[] = {{320, 240, 16}, {100, 50, 16}, {317, 233, 16}, {13, 240, 16}, {320, 7, 24}, {64, 64, 8}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(testing::Message() << t.w << "x" << t.h << "x" << t.bitsPerPixel);
+        SurfacePtr fastScreen = makeSurface(t.w, t.h, t.bitsPerPixel), plainScreen = makeSurface(t.w, t.h, t.bitsPerPixel);
+        TrailsPair pair;
+        initPair(pair, folder, fastScreen.get(), plainScreen.get());
+        for (BobTrails* trails : {pair.fast.get(), pair.plain.get()}) {
+            std::fill(std::begin(trails->age), std::end(trails->age), 255);
+            for (int n = 0; n < 96; ++n) {
+                const int x = n * 37 % BobTrails::kWidth, y = n * 53 % 30 * 8 + (n % 2 ? 7 : 0);
+                trails->age[x * BobTrails::kHeight + y] = n % 3 ? 254 : n % 255;
+            }
+            for (int i = 0; i < Bob::kPathLength; ++i) trails->bob[0].pathX[i] = trails->bob[1].pathX[i] = -1; // no stamps
+        }
+        VirtualClock clock;
+        for (int frame = 0; frame < 3; ++frame) {
+            clock.set(Uint32(1 + frame * 17));
+            oracle::bobsDraw(*pair.plain);
+            pair.fast->draw();
+            ASSERT_EQ(std::memcmp(pair.fast->age, pair.plain->age, sizeof pair.fast->age), 0) << "frame " << frame;
+            ASSERT_EQ(surfaceBytes(fastScreen.get()), surfaceBytes(plainScreen.get())) << "frame " << frame;
+        }
+    }
+}
+
+// Ages outside 0..255 (which the oracle cannot take) in otherwise cold
+// blocks: only 255 itself is cold. Each draws as its value modulo 256 and
+// ages by one while below 255.
+TEST_P(FastMatchesOracle, AgesOutsideTheRampDrawModulo256) {
+    const std::string folder = bobFolder("bob_match_ages", kSmallBobW, kSmallBobH, smallBobPixels());
+    SurfacePtr screen = makeScreenSurface(), unused = makeScreenSurface();
+    TrailsPair pair;
+    initPair(pair, folder, screen.get(), unused.get());
+    BobTrails& trails = *pair.fast;
+    for (int k = 0; k < 256; ++k) trails.palette[k] = 0x100 * Uint32(k) + 7; // every entry distinct
+    std::fill(std::begin(trails.age), std::end(trails.age), 255);
+    for (int i = 0; i < Bob::kPathLength; ++i) trails.bob[0].pathX[i] = trails.bob[1].pathX[i] = -1;
+    const Sint32 values[] = {511, -1, 256, -255, INT_MIN, INT_MAX, 767};
+    for (int n = 0; n < 7; ++n) trails.age[(8 * n + 3) * BobTrails::kHeight + 16 * n + 5] = values[n];
+    VirtualClock clock(1);
+    trails.draw();
+    for (int n = 0; n < 7; ++n) {
+        SCOPED_TRACE(values[n]);
+        const int x = 8 * n + 3, y = 16 * n + 5;
+        EXPECT_EQ(Sint64(trails.age[x * BobTrails::kHeight + y]), Sint64(values[n]) + (values[n] < 255));
+        EXPECT_EQ(gfxGetPixel(screen.get(), x, y), Uint16(trails.palette[values[n] & 255]));
+        EXPECT_EQ(gfxGetPixel(screen.get(), x, y + 1), Uint16(trails.palette[255])); // its cold neighbour
+    }
 }
 
 } // namespace
