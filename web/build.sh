@@ -18,7 +18,7 @@ rm -rf "$obj" "$out"
 mkdir -p "$obj" "$out"
 
 warn=(-Wall -Wextra -Werror)
-inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo")
+inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo" -I"$root/tools/framehash")
 cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
 
 # The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the

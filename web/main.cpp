@@ -17,6 +17,7 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "screen_hash.h" // the desktop framehash tool's hash, to diff against
 
 extern "C" void webVideoPresent(int on); // web/sdl/video.c
 
@@ -44,25 +45,6 @@ long long renderUnseen(double seconds, int fps) {
         if (demo.quit || isFrameAt(n, atUs, fps)) break;
     }
     return n;
-}
-
-// 64-bit FNV-1a over the visible pixels row by row, each as two little-endian
-// bytes: the desktop framehash tool's hash.
-uint64_t screenHash(const SDL_Surface* s) {
-    uint64_t h = 14695981039346656037ull;
-    for (int y = 0; y < s->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            Uint16 v;
-            std::memcpy(&v, row + 2 * x, 2);
-            const Uint8 bytes[2] = {static_cast<Uint8>(v & 0xFF), static_cast<Uint8>(v >> 8)};
-            for (Uint8 b : bytes) {
-                h ^= b;
-                h *= 1099511628211ull;
-            }
-        }
-    }
-    return h;
 }
 
 std::string hashLines; // the last webFrameHashes answer, alive until the next call

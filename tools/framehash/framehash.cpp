@@ -19,26 +19,10 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "screen_hash.h"
 
 static Uint32 virtualMs = 0;
 static Uint32 virtualClock() { return virtualMs; }
-
-static uint64_t screenHash(SDL_Surface* s) {
-    uint64_t h = 14695981039346656037ull;
-    for (int y = 0; y < s->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            Uint16 v;
-            std::memcpy(&v, row + 2 * x, 2);
-            const Uint8 bytes[2] = {static_cast<Uint8>(v & 0xFF), static_cast<Uint8>(v >> 8)};
-            for (Uint8 b : bytes) {
-                h ^= b;
-                h *= 1099511628211ull;
-            }
-        }
-    }
-    return h;
-}
 
 static const char kUsage[] = "usage: framehash [--fps N] [--every] [--at SECONDS]...\n";
 
