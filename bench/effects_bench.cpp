@@ -1,6 +1,7 @@
 // Per-frame cost of the fire, the plasma and the bob trails: fast form, plain oracle form and memory floor.
 //
 // Run: build-*/bench/effects_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// (each figure as mean, median, stddev, cv and min over the repetitions)
 // Each "floor" does only the memory traffic its effect cannot avoid: writing
 // the 320x240 16-bit screen and, for the fire and the bobs, reading and
 // writing the 320x240 field. A plasma call draws all four quarter blocks.
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "column_draw.h"
 #include "effects_oracle.h"
@@ -197,12 +199,17 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Form> forms[] = {{"fast", Form::Fast},     {"plain", Form::Plain},
                                                   {"avx2", Form::Avx2},     {"avx512", Form::Avx512},
                                                   {"oracle", Form::Oracle}};
+    // With repetitions, "min" beside the median: on a shared machine others'
+    // load only ever adds time, so the fastest repetition is the steadiest figure.
+    const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     for (const Effect& e : effects) {
         for (const auto& [name, form] : forms)
             benchmark::RegisterBenchmark((std::string(e.name) + "/" + name).c_str(), e.bench, form)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string(e.name) + "/floor").c_str(), e.floor)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
     }
 
     benchmark::Initialize(&argc, argv);
