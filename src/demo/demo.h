@@ -68,5 +68,9 @@ void demoShutdown();
 int demoHandOver();
 // The whole program; returns only when the menu program cannot be started.
 int demoRun();
+// The moving parts and the effects as start-up leaves them, for a show
+// played again from its start with the clock back at 0 (the desktop
+// player's --loop): the next round then shows what the first did.
+void demoResetShow();
 
 #endif

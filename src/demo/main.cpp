@@ -45,20 +45,10 @@ void chooseWindowScale(const PlayerOptions& opt) {
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", opt.scaleGiven ? 1 : 0);
 }
 
-// The state of start-up and fresh effects, so that the next round shows what the first did.
+// The show from its start again: the clock back at 0, start-up's state, the music.
 void startShowAgain() {
     clockOffsetMs = 0u - SDL_GetTicks();
-    demo.quit = 0;
-    demo.logoBounce = 0;
-    demo.logoMotion = 1;
-    demo.scrollPos = 360;
-    demo.logoY = 0;
-    demo.longScrollStamp = 0;
-    demo.stepStamp = 0;
-    std::fill(std::begin(fire.heat), std::end(fire.heat), 0);
-    fire.setPreset(2);
-    std::fill(std::begin(bobs.age), std::end(bobs.age), 0);
-    bobs.pathIndex = 0;
+    demoResetShow();
     Mix_PlayMusic(demo.music, 1); // at the level the user left it
 }
 

@@ -3,6 +3,8 @@
 
 #include "gfx.h"
 
+#include <algorithm>
+
 // Defined in one file so that they are constructed in this order before main.
 DemoState demo;
 BobTrails bobs;
@@ -18,4 +20,18 @@ bool stepDue(Uint32& stamp) {
         return true;
     }
     return false;
+}
+
+void demoResetShow() {
+    demo.quit = 0;
+    demo.logoBounce = 0;
+    demo.logoMotion = 1;
+    demo.scrollPos = 360;
+    demo.logoY = 0;
+    demo.longScrollStamp = 0;
+    demo.stepStamp = 0;
+    std::fill(std::begin(fire.heat), std::end(fire.heat), 0);
+    fire.setPreset(2);
+    std::fill(std::begin(bobs.age), std::end(bobs.age), 255); // cold, as the trails start
+    bobs.pathIndex = 0;
 }

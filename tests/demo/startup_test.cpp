@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "demo.h"
 #include "gfx.h"
@@ -88,6 +90,35 @@ TEST(Startup, FontsHoldEveryGlyphTheTextsUse) {
             EXPECT_GT(fontTextWidth(font, text), 0) << "code " << c;
         }
     }
+    demoShutdown();
+}
+
+Uint32 resetTestMs = 0;
+Uint32 resetTestClock() { return resetTestMs; }
+
+// --loop plays the show again from its start: after the fire and the bob
+// trails have run, the reset gives back what start-up left, the trails cold.
+TEST(Startup, ResetShowGivesBackWhatStartUpLeft) {
+    demoStartup(false);
+    const std::vector<Sint32> age(std::begin(bobs.age), std::end(bobs.age));
+    const std::vector<Sint32> heat(std::begin(fire.heat), std::end(fire.heat));
+    const DemoState state = demo;
+    EXPECT_EQ(std::count(age.begin(), age.end(), 255), Sint64(age.size())) << "the trails start cold";
+
+    gfxSetClockSource(resetTestClock);
+    for (resetTestMs = 38000; resetTestMs < 52000; resetTestMs += 17) demoFrame(false); // fire into the trails
+    ASSERT_NE(std::vector<Sint32>(std::begin(bobs.age), std::end(bobs.age)), age);
+    demoResetShow();
+    gfxSetClockSource(nullptr);
+
+    EXPECT_EQ(std::vector<Sint32>(std::begin(bobs.age), std::end(bobs.age)), age);
+    EXPECT_EQ(std::vector<Sint32>(std::begin(fire.heat), std::end(fire.heat)), heat);
+    EXPECT_EQ(bobs.pathIndex, 0);
+    EXPECT_EQ(demo.quit, state.quit);
+    EXPECT_EQ(demo.logoBounce, state.logoBounce);
+    EXPECT_EQ(demo.logoMotion, state.logoMotion);
+    EXPECT_EQ(demo.scrollPos, state.scrollPos);
+    EXPECT_EQ(demo.logoY, state.logoY);
     demoShutdown();
 }
 
