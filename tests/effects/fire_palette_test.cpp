@@ -17,14 +17,6 @@ namespace {
 
 constexpr Sint32 kUntouched = 777; // entries the file must not reach keep this
 
-std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = tempDir() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 std::string numberedLines(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += std::to_string(1000 + i) + "\n";
@@ -58,7 +50,7 @@ TEST(FirePalette, ReadsLinesByStrtolRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = fireWithSentinels();
-        EXPECT_TRUE(f->readPalette(writeFile(std::string(c.name) + ".txt", c.text).c_str()));
+        EXPECT_TRUE(f->readPalette(writeTempFile(std::string(c.name) + ".txt", c.text).c_str()));
         for (size_t k = 0; k < 256; ++k)
             ASSERT_EQ(f->palette[k], k < c.entries.size() ? c.entries[k] : kUntouched) << "entry " << k;
     }
@@ -77,7 +69,7 @@ TEST(FirePalette, LongFilesFillAtMost256Entries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = fireWithSentinels();
-        f->readPalette(writeFile(std::string(c.name) + ".txt", numberedLines(c.lines)).c_str());
+        f->readPalette(writeTempFile(std::string(c.name) + ".txt", numberedLines(c.lines)).c_str());
         for (int k = 0; k < 256; ++k) {
             const Sint32 want = k < c.lines ? 1000 + k : k == c.zeroEntry ? 0 : kUntouched;
             ASSERT_EQ(f->palette[k], want) << "entry " << k;
@@ -98,7 +90,7 @@ TEST(FirePalette, LoadPaletteStoresTheTargetFirstAndReadsTheDataFolder) {
     const std::string withFile = tempDir() + "/palette_dir";
     mkdir(withFile.c_str(), 0700);
     mkdir((withFile + "/data").c_str(), 0700);
-    writeFile("palette_dir/data/fire_palette.txt", "63488\n64512\n");
+    writeTempFile("palette_dir/data/fire_palette.txt", "63488\n64512\n");
     const std::string empty = tempDir() + "/palette_empty_dir";
     mkdir(empty.c_str(), 0700);
 

@@ -22,31 +22,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr Sint32 kUntouched = 777;
 
-std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = tempDir() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 std::unique_ptr<FireEffect> fireWithSentinels() {
     auto f = std::make_unique<FireEffect>();
     std::fill(std::begin(f->palette), std::end(f->palette), kUntouched);
     return f;
-}
-
-// fn on a thread of its own; false when it has not finished within the limit
-// (a blocked open()), so the test fails instead of hanging.
-template <typename Fn>
-bool finishesWithin(std::chrono::seconds limit, Fn fn) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([fn, done] {
-        fn();
-        done->set_value();
-    }).detach();
-    return finished.wait_for(limit) == std::future_status::ready;
 }
 
 // /dev/zero as the palette once grew memory without bound (one line with no
@@ -95,7 +74,7 @@ TEST(PaletteFile, LongLinesEndTheReadingAsAReadErrorWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = fireWithSentinels();
-        EXPECT_TRUE(f->readPalette(writeFile(std::string(c.name) + ".txt", c.text).c_str()));
+        EXPECT_TRUE(f->readPalette(writeTempFile(std::string(c.name) + ".txt", c.text).c_str()));
         for (size_t k = 0; k < 256; ++k)
             ASSERT_EQ(f->palette[k], k < c.entries.size() ? c.entries[k] : kUntouched) << "entry " << k;
     }
@@ -168,7 +147,7 @@ TEST(BobImage, HugeHeaderIsRefusedBeforeReading) {
     };
     put32(54), put32(0), put32(54), put32(40), put32(30000), put32(30000);
     header += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
-    const std::string path = writeFile("huge_bob.bmp", header);
+    const std::string path = writeTempFile("huge_bob.bmp", header);
     Bob bob;
     const auto start = Clock::now();
     EXPECT_FALSE(bob.load(path.c_str()));

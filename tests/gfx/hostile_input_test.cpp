@@ -50,20 +50,6 @@ long peakRssKb() {
     return u.ru_maxrss;
 }
 
-// Runs fn on a thread of its own and waits at most `limit`: a call that blocks
-// for ever (open() of a FIFO) fails the test instead of hanging it. The thread
-// is left behind then; the process ends anyway.
-template <typename Fn>
-bool finishesWithin(std::chrono::seconds limit, Fn fn) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([fn, done] {
-        fn();
-        done->set_value();
-    }).detach();
-    return finished.wait_for(limit) == std::future_status::ready;
-}
-
 TEST(HostileFiles, OnlyRegularFilesAreOpened) {
     testScreen();
     const std::string fifo = tempDir() + "/fifo.bmp";

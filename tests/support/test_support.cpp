@@ -53,6 +53,14 @@ std::string tempDir() {
     return dir.path.empty() ? "/tmp" : dir.path;
 }
 
+std::string writeTempFile(const std::string& name, const std::string& text) {
+    const std::string path = tempDir() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+}
+
 namespace {
 void put16(std::vector<uint8_t>& o, uint32_t v) {
     o.push_back(v & 0xFF);

@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SurfaceDeleter {
@@ -25,6 +28,22 @@ SurfacePtr makeRgb32(int w, int h);
 
 // A folder of its own below the system's temporary folder, removed when the process ends.
 std::string tempDir();
+// Writes text to tempDir()/name; returns the path.
+std::string writeTempFile(const std::string& name, const std::string& text);
+
+// Runs fn on a thread of its own and waits at most `limit`: a call that blocks
+// for ever (open() of a FIFO) fails the test instead of hanging it. The thread
+// is left behind then; the process ends anyway.
+template <typename Fn>
+bool finishesWithin(std::chrono::seconds limit, Fn fn) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([fn, done] {
+        fn();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(limit) == std::future_status::ready;
+}
 
 // BMP files for loader tests: rgb holds w*h colours as 0xRRGGBB, top row first.
 bool writeTestBmp24(const std::string& path, int w, int h, const std::vector<uint32_t>& rgb);
