@@ -105,19 +105,32 @@ bool ffmpegWrite(Ffmpeg& ff, const void* data, size_t size);
 bool ffmpegFinish(Ffmpeg& ff, std::string& error);
 
 // --- files written safely (safe_file.cpp) -------------------------------------
-// A file is made under a hidden temporary name in its target's folder and
-// renamed over the target only once complete.
+// A file is made under a hidden temporary name in its folder and renamed over
+// the target only once complete. Only a regular file or a new name is a
+// target: a symbolic link is followed to the file it names (or would make),
+// and anything else (a folder, device, FIFO or socket, also behind a link) is
+// refused, never opened or replaced.
 struct SafeFile {
-    std::string target;
-    std::string temp; // empty once committed or abandoned
+    std::string target; // as named
+    std::string path;   // where it is written: the target, or where its symbolic links lead
+    std::string temp;   // empty once committed or abandoned
+    std::string key;    // the same for every spelling of one place
 };
 
-// Checks that the target's folder exists and can be written, that the target
-// is not a folder, and reserves the temporary name. False with one line.
-bool safeFileReserve(SafeFile& f, const std::string& target, std::string& error);
+// Checks that the target's folder exists and can be written and that the
+// target is a regular file or a new name, and reserves the temporary name
+// (cut to the folder's name limit). With clearStale, part files of this name
+// left by capture runs that no longer live are removed first. False with one line.
+bool safeFileReserve(SafeFile& f, const std::string& target, std::string& error, bool clearStale = true);
+// Renames the complete file over the target, unless the target has meanwhile become something else than a file.
 bool safeFileCommit(SafeFile& f, std::string& error);
 void safeFileAbandon(SafeFile& f);
-// For --frames: the folder exists (or is made, its parent existing) and can be written.
+// The target's kind and key alone, nothing reserved: for the frames of --frames.
+bool safeFileCheck(const std::string& target, std::string& key, std::string& error);
+// The folder's device and inode, then the name ("dir/" gives the folder's part alone).
+std::string safeFileKey(const std::string& path);
+// For --frames: the folder exists (or is made, its parent existing) and can
+// be written; part files of frames left by dead capture runs are removed.
 bool framesDirReady(const std::string& dir, std::string& error);
 long long fileSize(const std::string& path);
 // "55.3 MB"
