@@ -23,6 +23,8 @@
 #include "capture_run.h"
 #include "test_support.h"
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -251,16 +253,26 @@ TEST_F(CaptureTargets, killed_capture_takes_ffmpeg_along_and_its_part_goes_next_
     chmod((bin + "/ffmpeg").c_str(), 0755);
     const std::string path = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     const std::string target = dir + "/show.mkv";
+    // Made before the fork: the child calls only what is safe there.
+    std::vector<std::string> env = {"PATH=" + path};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0) env.push_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string args[] = {"capture", "--scale", "1", "--video", target};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t capture = fork();
     ASSERT_GE(capture, 0);
     if (capture == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        setenv("PATH", path.c_str(), 1);
-        execl("./capture", "capture", "--scale", "1", "--video", target.c_str(), static_cast<char*>(nullptr));
+        execve("./capture", argv.data(), envp.data());
         _exit(127);
     }
+    close(quiet);
     std::vector<pid_t> ffmpeg;
     const bool started = within(std::chrono::seconds(20), [&] {
         ffmpeg = childrenOf(capture);
