@@ -294,6 +294,32 @@ TEST_F(CaptureTargets, killed_capture_takes_ffmpeg_along_and_its_part_goes_next_
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"show.mkv"})) << "the stale part file is gone";
 }
 
+// A process id that no longer lives: a child that has ended and been reaped.
+pid_t deadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Only part files of runs that no longer live go: a live run (this test
+// process) keeps its own, and other hidden files are not touched.
+TEST_F(CaptureTargets, stale_parts_of_dead_runs_go_and_live_ones_stay) {
+    const std::string dir = folder("stale");
+    mkdir((dir + "/frames").c_str(), 0755);
+    const std::string dead = std::to_string(deadPid()), live = std::to_string(getpid());
+    for (const std::string& name :
+         {"/.f.png." + dead + "-0.part", "/.f.png." + live + "-3.part", std::string("/.f.png.notes"), "/.g.png." + dead + "-0.part",
+          "/frames/.frame_000060.png." + dead + "-7.part", "/frames/.frame_000061.png." + live + "-0.part"})
+        std::ofstream(dir + name) << "left over";
+    const Outcome r = run("./capture --at 1 --png " + dir + "/f.png --from 1 --to 1.01 --frames " + dir + "/frames");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{".f.png." + live + "-3.part", ".f.png.notes",
+                                                      ".g.png." + dead + "-0.part", "f.png", "frames"}));
+    EXPECT_EQ(namesIn(dir + "/frames"),
+              (std::vector<std::string>{".frame_000061.png." + live + "-0.part", "frame_000060.png"}));
+}
+
 // A tiny file system of its own, unmounted when the case ends.
 struct TinyMount {
     std::string path;

@@ -71,7 +71,7 @@ static long long frameNumberOf(const std::string& name) {
     long long n = -1;
     int length = 0;
     if (std::sscanf(name.c_str(), "frame_%6lld.png%n", &n, &length) != 1 || size_t(length) != name.size()) return -1;
-    return n;
+    return name == frameName(n) ? n : -1; // frame_00090.png is not frame 90's file
 }
 
 // The frames [first, last] that go to a video or to --frames.
