@@ -105,6 +105,7 @@ TEST_F(CaptureTargets, non_regular_targets_are_refused_untouched) {
     ASSERT_EQ(symlink("/dev/null", (dir + "/devnull.png").c_str()), 0);
     ASSERT_EQ(symlink("fifo.png", (dir + "/to-fifo.png").c_str()), 0);
     ASSERT_EQ(symlink("to-fifo.png", (dir + "/to-link-to-fifo.wav").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/stdout", (dir + "/stdout.png").c_str()), 0); // capture's is a pipe to us
     const std::string before = snapshot(dir);
     struct Case {
         std::string args;
@@ -117,6 +118,7 @@ TEST_F(CaptureTargets, non_regular_targets_are_refused_untouched) {
         {"--sheet " + dir + "/devnull.png", "it is a symbolic link to a character device (/dev/null)", false},
         {"--at 1 --png " + dir + "/to-fifo.png", "it is a symbolic link to a FIFO (" + dir + "/fifo.png)", false},
         {"--audio " + dir + "/to-link-to-fifo.wav", "to a FIFO (" + dir + "/fifo.png)", !haveFfmpeg()},
+        {"--at 1 --png " + dir + "/stdout.png", "it is a symbolic link to a FIFO (pipe:[", false},
         {"--at 1 --png " + dir + "/ok.png --at 2 --png " + dir + "/fifo.png", "it is a FIFO", false},
     };
     for (const Case& c : cases) {

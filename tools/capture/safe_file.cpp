@@ -48,6 +48,7 @@ static const char* kindOf(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
+    if (S_ISREG(mode)) return "a regular file";
     return "something other than a file";
 }
 
@@ -63,11 +64,19 @@ static bool untrustedLink(const std::string& link, const struct stat& st) {
 // regular file or a new name. Anything else is a reason in `problem`.
 static bool resolveTarget(const std::string& target, std::string& path, std::string& problem) {
     path = target;
+    std::string linkText; // as the last link reads
     for (int hops = 0;; ++hops) {
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT) return true; // a new name
-            problem = std::strerror(errno);
+            const int error = errno;
+            // The kernel resolves some links itself: /dev/stdout to "pipe:[…]".
+            if (error == ENOENT && path != target && stat(target.c_str(), &st) == 0) {
+                problem = "it is a symbolic link to " + std::string(kindOf(st.st_mode)) + " (" + linkText + ")" +
+                          (S_ISREG(st.st_mode) ? " that has no name to replace" : ", not a regular file");
+                return false;
+            }
+            if (error == ENOENT) return true; // a new name
+            problem = std::strerror(error);
             return false;
         }
         if (S_ISREG(st.st_mode)) return true;
@@ -90,8 +99,8 @@ static bool resolveTarget(const std::string& target, std::string& path, std::str
             problem = n < 0 ? std::strerror(errno) : "it is an empty symbolic link";
             return false;
         }
-        const std::string next(to, size_t(n));
-        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+        linkText.assign(to, size_t(n));
+        path = linkText[0] == '/' ? linkText : folderOf(path) + "/" + linkText;
     }
 }
 
