@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
-#include <map>
 
 #include "capture.h"
 #include "demo.h"
@@ -60,65 +59,11 @@ struct Outputs {
     }
 };
 
-static std::string frameName(long long n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "frame_%06lld.png", n);
-    return text;
-}
-
-// The number of a --frames file name (frame_NNNNNN.png), or -1.
-static long long frameNumberOf(const std::string& name) {
-    long long n = -1;
-    int length = 0;
-    if (std::sscanf(name.c_str(), "frame_%6lld.png%n", &n, &length) != 1 || size_t(length) != name.size()) return -1;
-    return name == frameName(n) ? n : -1; // frame_00090.png is not frame 90's file
-}
-
 // The frames [first, last] that go to a video or to --frames.
 static void frameSpan(const CaptureOptions& opt, long long& first, long long& last) {
     const long long end = endFrame(opt.fps);
     first = std::min(frameAtUs(opt.fromUs, opt.fps), end);
     last = opt.toUs < 0 ? end : std::min((opt.toUs * opt.fps + 999999) / 1000000 - 1, end);
-}
-
-// Each place named once: two outputs at one file would leave only the last
-// one written, however the two names are spelt.
-struct Named {
-    std::string key, target;
-    const char* option;
-};
-
-static bool namedOnce(const std::vector<Named>& named, std::string& error) {
-    std::map<std::string, const Named*> seen;
-    for (const Named& n : named) {
-        const auto [at, added] = seen.emplace(n.key, &n);
-        if (added) continue;
-        const Named& first = *at->second;
-        error = "cannot write " + n.target + " for " + n.option + ": it is named twice, also for " + first.option +
-                (first.target == n.target ? "" : " as " + first.target);
-        return false;
-    }
-    return true;
-}
-
-// The frames of --frames: none may be named by another output, and each is a
-// regular file or a new name, checked before the first is drawn.
-static bool framesFree(const CaptureOptions& opt, const std::vector<Named>& named, std::string& error) {
-    long long first, last;
-    frameSpan(opt, first, last);
-    const std::string folderKey = safeFileKey(opt.framesDir + "/");
-    for (const Named& n : named) {
-        if (n.key.compare(0, folderKey.size(), folderKey) != 0) continue;
-        const long long frame = frameNumberOf(n.key.substr(folderKey.size()));
-        if (frame >= first && frame <= last) {
-            error = "cannot write " + n.target + " for " + n.option + ": it is named twice, also for --frames";
-            return false;
-        }
-    }
-    std::string key;
-    for (long long frame = first; frame <= last; ++frame)
-        if (!safeFileCheck(opt.framesDir + "/" + frameName(frame), key, error)) return false;
-    return true;
 }
 
 static bool reserveOutputs(const CaptureOptions& opt, Outputs& out, std::string& error) {
@@ -146,7 +91,10 @@ static bool reserveOutputs(const CaptureOptions& opt, Outputs& out, std::string&
         named.push_back({out.shotFiles.back().key, s.file, "--png"});
     }
     if (!namedOnce(named, error)) return false;
-    return opt.framesDir.empty() || (framesDirReady(opt.framesDir, error) && framesFree(opt, named, error));
+    if (opt.framesDir.empty()) return true;
+    long long first, last;
+    frameSpan(opt, first, last);
+    return framesDirReady(opt.framesDir, error) && framesFree(opt.framesDir, first, last, named, error);
 }
 
 // The frames of the range [first, last] and the sound that goes with them.

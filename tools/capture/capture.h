@@ -14,7 +14,7 @@
 //
 // Every file is written under a temporary name beside its target and renamed
 // only when complete (safe_file.cpp); ffmpeg is started with an argument
-// vector, never through a shell (ffmpeg.cpp).
+// vector, never through a shell, and never outlives capture (ffmpeg.cpp).
 #ifndef CAPTURE_H
 #define CAPTURE_H
 
@@ -97,8 +97,9 @@ struct Ffmpeg {
 
 bool ffmpegOnPath();
 extern const char kNoFfmpeg[];
-// Starts ffmpeg with `args`; with `frames` its standard input is a pipe we
-// write, otherwise /dev/null.
+// Starts the ffmpeg on PATH with `args`; with `frames` its standard input is
+// a pipe we write, otherwise /dev/null. The kernel kills it if capture dies
+// first, however capture dies.
 bool ffmpegStart(Ffmpeg& ff, const std::vector<std::string>& args, bool frames, std::string& error);
 bool ffmpegWrite(Ffmpeg& ff, const void* data, size_t size);
 // Closes its input, waits for it; false with the reason when it failed.
@@ -135,6 +136,22 @@ bool framesDirReady(const std::string& dir, std::string& error);
 long long fileSize(const std::string& path);
 // "55.3 MB"
 std::string sizeText(long long bytes);
+
+// --- each output at a place of its own (targets.cpp) -------------------------
+struct Named {
+    std::string key;    // SafeFile::key
+    std::string target; // as the user wrote it
+    const char* option; // "--png"
+};
+
+// False with one line when two outputs name one place, however spelt: only the last one written would stay.
+bool namedOnce(const std::vector<Named>& named, std::string& error);
+// The frames [first, last] of --frames into dir: none named by another
+// output, each a regular file or a new name. False with one line.
+bool framesFree(const std::string& dir, long long first, long long last, const std::vector<Named>& named,
+                std::string& error);
+// "frame_000600.png"
+std::string frameName(long long n);
 
 // --- pixels (pixels.cpp) ------------------------------------------------------
 // The screen's pixels as rgb24 rows, through a table filled once from
