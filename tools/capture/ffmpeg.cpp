@@ -1,6 +1,8 @@
 // ffmpeg as a child process: started from an argument vector, so no shell and no quoting, and tied to our life.
 #include <fcntl.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +39,14 @@ bool ffmpegOnPath() { return !ffmpegPath().empty(); }
 // SIGKILLed capture cannot stop ffmpeg itself, so the kernel does it
 // (PR_SET_PDEATHSIG); the parent may have died before the prctl, hence getppid.
 [[noreturn]] static void becomeFfmpeg(const char* program, char* const* argv, int input, int report, pid_t parent) {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+#ifdef __linux__
+    const bool tied = prctl(PR_SET_PDEATHSIG, SIGKILL) == 0;
+#else
+    const bool tied = true;
+#endif
+    if (getppid() != parent) _exit(127);
     signal(SIGPIPE, SIG_DFL); // we ignore it to see write errors; ffmpeg wants its default
-    if (input == STDIN_FILENO ? fcntl(input, F_SETFD, 0) == 0 : dup2(input, STDIN_FILENO) == STDIN_FILENO)
+    if (tied && (input == STDIN_FILENO ? fcntl(input, F_SETFD, 0) == 0 : dup2(input, STDIN_FILENO) == STDIN_FILENO))
         execve(program, argv, environ);
     const int error = errno;
     ssize_t ignored = write(report, &error, sizeof error);
