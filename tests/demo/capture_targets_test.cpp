@@ -190,6 +190,28 @@ TEST_F(CaptureTargets, a_symlink_to_a_file_writes_that_file) {
     EXPECT_EQ(namesIn(dir + "/real"), (std::vector<std::string>{"f.png", "new.png"}));
 }
 
+// In a shared sticky folder such as /tmp, a link that another user put there
+// is not followed (as the kernel refuses for open()); one of our own is.
+TEST_F(CaptureTargets, a_stranger_s_link_in_a_shared_folder_is_not_followed) {
+    const std::string dir = folder("shared");
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+    std::ofstream(dir + "/victim.png") << "precious";
+    ASSERT_EQ(symlink("victim.png", (dir + "/theirs.png").c_str()), 0);
+    ASSERT_EQ(symlink("victim.png", (dir + "/ours.png").c_str()), 0);
+    const uid_t stranger = getuid() == 65534 ? 65533 : 65534;
+    if (lchown((dir + "/theirs.png").c_str(), stranger, stranger) != 0)
+        GTEST_SKIP() << "cannot give the link to another user here (not root)";
+    const std::string before = snapshot(dir);
+    const Outcome refused = run("./capture --at 1 --png " + dir + "/theirs.png");
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("it is a symbolic link in a shared folder owned by another user"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(snapshot(dir), before);
+    const Outcome followed = run("./capture --at 1 --png " + dir + "/ours.png");
+    EXPECT_EQ(followed.status, 0) << followed.output;
+    EXPECT_NE(snapshot(dir), before);
+}
+
 // The hidden temporary name is shortened to fit the folder's name limit, never the target's.
 TEST_F(CaptureTargets, names_up_to_the_limit_are_written) {
     const std::string dir = folder("long");
