@@ -106,6 +106,8 @@ TEST_F(CaptureTargets, non_regular_targets_are_refused_untouched) {
     ASSERT_EQ(symlink("fifo.png", (dir + "/to-fifo.png").c_str()), 0);
     ASSERT_EQ(symlink("to-fifo.png", (dir + "/to-link-to-fifo.wav").c_str()), 0);
     ASSERT_EQ(symlink("/dev/stdout", (dir + "/stdout.png").c_str()), 0); // capture's is a pipe to us
+    mkdir((dir + "/frames").c_str(), 0755);
+    ASSERT_EQ(mkfifo((dir + "/frames/frame_000090.png").c_str(), 0644), 0);
     const std::string before = snapshot(dir);
     struct Case {
         std::string args;
@@ -120,6 +122,7 @@ TEST_F(CaptureTargets, non_regular_targets_are_refused_untouched) {
         {"--audio " + dir + "/to-link-to-fifo.wav", "to a FIFO (" + dir + "/fifo.png)", !haveFfmpeg()},
         {"--at 1 --png " + dir + "/stdout.png", "it is a symbolic link to a FIFO (pipe:[", false},
         {"--at 1 --png " + dir + "/ok.png --at 2 --png " + dir + "/fifo.png", "it is a FIFO", false},
+        {"--from 1 --to 2 --frames " + dir + "/frames", "frames/frame_000090.png: it is a FIFO", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -130,6 +133,7 @@ TEST_F(CaptureTargets, non_regular_targets_are_refused_untouched) {
         EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;
         EXPECT_EQ(snapshot(dir), before);
+        EXPECT_EQ(namesIn(dir + "/frames"), (std::vector<std::string>{"frame_000090.png"}));
     }
     struct stat st;
     ASSERT_EQ(stat("/dev/null", &st), 0);

@@ -1,5 +1,10 @@
 // Each output at a place of its own: one file named twice, or a frame of --frames named again, is found before drawing.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "capture.h"
@@ -42,8 +47,21 @@ bool framesFree(const std::string& dir, long long first, long long last, const s
             return false;
         }
     }
+    // Only names already there can be something else than a file: one pass over the folder.
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        error = "cannot read the folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<long long> present;
+    while (dirent* e = readdir(d)) {
+        const long long frame = frameNumberOf(e->d_name);
+        if (frame >= first && frame <= last) present.push_back(frame);
+    }
+    closedir(d);
+    std::sort(present.begin(), present.end()); // the first frame it meets is the one named
     std::string key;
-    for (long long frame = first; frame <= last; ++frame)
+    for (long long frame : present)
         if (!safeFileCheck(dir + "/" + frameName(frame), key, error)) return false;
     return true;
 }
