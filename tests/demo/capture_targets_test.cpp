@@ -384,8 +384,8 @@ TEST_F(CaptureTargets, a_full_disk_gives_its_own_cause) {
         size_t spare; // bytes left free
         std::string args;
     } cases[] = {
-        {"no room at all", 0, "--at 1 --png " + disk.path + "/f.png"},
-        {"room for the start of a PNG", 8192, "--at 1 --png " + disk.path + "/f.png"},
+        {"no room at all: libpng's own write fails", 0, "--at 1 --png " + disk.path + "/f.png"},
+        {"room for all but the final flush of a 10 kB PNG", 8192, "--at 1 --png " + disk.path + "/f.png"},
         {"a large PNG", 16384, "--scale 4 --at 1 --png " + disk.path + "/f.png"},
         {"frames", 8192, "--from 1 --to 2 --fps 10 --frames " + disk.path + "/frames"},
     };
