@@ -1,10 +1,13 @@
 // capture: runs the demo's own frames at a virtual clock and writes video, sound, PNG frames or a contact sheet.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <cstring>
 
 #include "capture.h"
 #include "demo.h"
@@ -56,25 +59,42 @@ struct Outputs {
     }
 };
 
+// The frames [first, last] that go to a video or to --frames.
+static void frameSpan(const CaptureOptions& opt, long long& first, long long& last) {
+    const long long end = endFrame(opt.fps);
+    first = std::min(frameAtUs(opt.fromUs, opt.fps), end);
+    last = opt.toUs < 0 ? end : std::min((opt.toUs * opt.fps + 999999) / 1000000 - 1, end);
+}
+
 static bool reserveOutputs(const CaptureOptions& opt, Outputs& out, std::string& error) {
+    std::vector<Named> named;
     if (!opt.videoFile.empty()) {
         out.video = formatFor(opt.videoFile, OutputKind::Video);
         if (!out.video) return error = "cannot write " + opt.videoFile + ": " + unknownFormatReason(opt.videoFile, OutputKind::Video), false;
         if (!safeFileReserve(out.videoFile, opt.videoFile, error)) return false;
+        named.push_back({out.videoFile.key, opt.videoFile, "--video"});
     }
     if (!opt.audioFile.empty()) {
         out.audio = formatFor(opt.audioFile, OutputKind::Audio);
         if (!out.audio) return error = "cannot write " + opt.audioFile + ": " + unknownFormatReason(opt.audioFile, OutputKind::Audio), false;
         if (!safeFileReserve(out.audioFile, opt.audioFile, error)) return false;
+        named.push_back({out.audioFile.key, opt.audioFile, "--audio"});
     }
-    if (!opt.framesDir.empty() && !framesDirReady(opt.framesDir, error)) return false;
-    if (!opt.sheetFile.empty() && !safeFileReserve(out.sheetFile, opt.sheetFile, error)) return false;
+    if (!opt.sheetFile.empty()) {
+        if (!safeFileReserve(out.sheetFile, opt.sheetFile, error)) return false;
+        named.push_back({out.sheetFile.key, opt.sheetFile, "--sheet"});
+    }
     for (const Shot& s : opt.shots) {
         if (s.tile >= 0) continue;
         out.shotFiles.emplace_back();
         if (!safeFileReserve(out.shotFiles.back(), s.file, error)) return false;
+        named.push_back({out.shotFiles.back().key, s.file, "--png"});
     }
-    return true;
+    if (!namedOnce(named, error)) return false;
+    if (opt.framesDir.empty()) return true;
+    long long first, last;
+    frameSpan(opt, first, last);
+    return framesDirReady(opt.framesDir, error) && framesFree(opt.framesDir, first, last, named, error);
 }
 
 // The frames of the range [first, last] and the sound that goes with them.
@@ -85,10 +105,8 @@ struct Range {
 
 static Range rangeOf(const CaptureOptions& opt, bool withFrames) {
     const int fps = opt.fps;
-    const long long end = endFrame(fps);
     Range r;
-    r.first = std::min(frameAtUs(opt.fromUs, fps), end);
-    r.last = opt.toUs < 0 ? end : std::min((opt.toUs * fps + 999999) / 1000000 - 1, end);
+    frameSpan(opt, r.first, r.last);
     r.sound.volume = demo.musicVolume;
     r.sound.fadeStartMs = fadeStartMs(fps);
     if (withFrames) { // the sound of exactly those frames
@@ -108,16 +126,21 @@ static std::string secondsText(double s) {
     return text;
 }
 
-static std::string frameName(long long n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "frame_%06lld.png", n);
-    return text;
-}
-
-// Writes the PNG under the file's temporary name, then renames it.
+// Writes the PNG under the file's temporary name, then renames it. Each
+// failure names its own cause: a full disk often shows only at the last flush.
 static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error) {
-    if (!pngWriteSurface(s, f.temp.c_str(), scale)) {
-        error = "cannot write " + f.target + ": " + SDL_GetError();
+    std::string cause;
+    const int fd = open(f.temp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        cause = std::strerror(errno);
+        if (fd >= 0) close(fd);
+    } else {
+        if (!pngWriteStream(s, file, scale)) cause = SDL_GetError();
+        if (std::fclose(file) != 0 && cause.empty()) cause = std::strerror(errno);
+    }
+    if (!cause.empty()) {
+        error = "cannot write " + f.target + ": " + cause;
         safeFileAbandon(f);
         return false;
     }
@@ -127,7 +150,7 @@ static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error)
 // One frame of --frames.
 static bool writeFrame(const std::string& dir, long long n, int scale, std::string& error) {
     SafeFile f;
-    return safeFileReserve(f, dir + "/" + frameName(n), error) && writePng(demo.screen, f, scale, error);
+    return safeFileReserve(f, dir + "/" + frameName(n), error, false) && writePng(demo.screen, f, scale, error);
 }
 
 // Waits for ffmpeg and, when the file is to be kept, puts it at its target.

@@ -14,7 +14,7 @@
 //
 // Every file is written under a temporary name beside its target and renamed
 // only when complete (safe_file.cpp); ffmpeg is started with an argument
-// vector, never through a shell (ffmpeg.cpp).
+// vector, never through a shell, and never outlives capture (ffmpeg.cpp).
 #ifndef CAPTURE_H
 #define CAPTURE_H
 
@@ -97,31 +97,61 @@ struct Ffmpeg {
 
 bool ffmpegOnPath();
 extern const char kNoFfmpeg[];
-// Starts ffmpeg with `args`; with `frames` its standard input is a pipe we
-// write, otherwise /dev/null.
+// Starts the ffmpeg on PATH with `args`; with `frames` its standard input is
+// a pipe we write, otherwise /dev/null. The kernel kills it if capture dies
+// first, however capture dies.
 bool ffmpegStart(Ffmpeg& ff, const std::vector<std::string>& args, bool frames, std::string& error);
 bool ffmpegWrite(Ffmpeg& ff, const void* data, size_t size);
 // Closes its input, waits for it; false with the reason when it failed.
 bool ffmpegFinish(Ffmpeg& ff, std::string& error);
 
 // --- files written safely (safe_file.cpp) -------------------------------------
-// A file is made under a hidden temporary name in its target's folder and
-// renamed over the target only once complete.
+// A file is made under a hidden temporary name in its folder and renamed over
+// the target only once complete. Only a regular file or a new name is a
+// target: a symbolic link is followed to the file it names (or would make),
+// and anything else (a folder, device, FIFO or socket, also behind a link) is
+// refused, never opened or replaced.
 struct SafeFile {
-    std::string target;
-    std::string temp; // empty once committed or abandoned
+    std::string target; // as named
+    std::string path;   // where it is written: the target, or where its symbolic links lead
+    std::string temp;   // empty once committed or abandoned
+    std::string key;    // the same for every spelling of one place
 };
 
-// Checks that the target's folder exists and can be written, that the target
-// is not a folder, and reserves the temporary name. False with one line.
-bool safeFileReserve(SafeFile& f, const std::string& target, std::string& error);
+// Checks that the target's folder exists and can be written and that the
+// target is a regular file or a new name, and reserves the temporary name
+// (cut to the folder's name limit). With clearStale, part files of this name
+// left by capture runs that no longer live are removed first. False with one line.
+bool safeFileReserve(SafeFile& f, const std::string& target, std::string& error, bool clearStale = true);
+// Renames the complete file over the target, unless the target has meanwhile become something else than a file.
 bool safeFileCommit(SafeFile& f, std::string& error);
 void safeFileAbandon(SafeFile& f);
-// For --frames: the folder exists (or is made, its parent existing) and can be written.
+// The target's kind and key alone, nothing reserved: for the frames of --frames.
+bool safeFileCheck(const std::string& target, std::string& key, std::string& error);
+// The folder's device and inode, then the name ("dir/" gives the folder's part alone).
+std::string safeFileKey(const std::string& path);
+// For --frames: the folder exists (or is made, its parent existing) and can
+// be written; part files of frames left by dead capture runs are removed.
 bool framesDirReady(const std::string& dir, std::string& error);
 long long fileSize(const std::string& path);
 // "55.3 MB"
 std::string sizeText(long long bytes);
+
+// --- each output at a place of its own (targets.cpp) -------------------------
+struct Named {
+    std::string key;    // SafeFile::key
+    std::string target; // as the user wrote it
+    const char* option; // "--png"
+};
+
+// False with one line when two outputs name one place, however spelt: only the last one written would stay.
+bool namedOnce(const std::vector<Named>& named, std::string& error);
+// The frames [first, last] of --frames into dir: none named by another
+// output, each a regular file or a new name. False with one line.
+bool framesFree(const std::string& dir, long long first, long long last, const std::vector<Named>& named,
+                std::string& error);
+// "frame_000600.png"
+std::string frameName(long long n);
 
 // --- pixels (pixels.cpp) ------------------------------------------------------
 // The screen's pixels as rgb24 rows, through a table filled once from

@@ -4,8 +4,14 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 // Writes s as an RGB PNG, scaled up by an integer factor with nearest
 // neighbour (1 keeps the size). False, with SDL_GetError() set, on failure.
 bool pngWriteSurface(SDL_Surface* s, const char* path, int scale = 1);
+
+// The same into an open stream, flushed but left open. A failed write sets
+// SDL_GetError() to its own cause (strerror of errno, "No space left on device").
+bool pngWriteStream(SDL_Surface* s, FILE* file, int scale = 1);
 
 #endif
