@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     clockOffsetMs = opt.fromMs; // start-up time counts into the show, as it always did
     gfxSetClockSource(showClock);
 
-    demoStartup(!opt.mute);
+    demoStartup(!opt.mute, true);
     if (opt.fromMs) Mix_SetMusicPosition(opt.fromMs / 1000.0);
     WindowTitle title(opt.mute);
     if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);
