@@ -1,10 +1,13 @@
 // The display watch: a broken X connection ends the program at once, with one line and a status of its own.
+#include "watch.h"
+
+#ifdef _WIN32
+void watchDisplay() {} // no Xlib there: SDL's own window ends with the session
+#else
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-#include "watch.h"
 
 namespace {
 
@@ -36,3 +39,4 @@ void watchDisplay() {
     displayString = reinterpret_cast<DisplayString>(dlsym(xlib, "XDisplayString"));
     if (setHandler) setHandler(onLostConnection); // kept loaded: our reference is never dropped
 }
+#endif

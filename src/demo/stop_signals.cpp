@@ -1,4 +1,9 @@
 // Stop signals: SIGINT and SIGTERM end the show as leaving does, and end the process anyway if the loop does not.
+#include "watch.h"
+
+#ifdef _WIN32
+void watchStopSignals() {} // the console's Ctrl-C and a closed console end the process themselves
+#else
 #include <semaphore.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,8 +13,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <thread>
-
-#include "watch.h"
 
 namespace {
 
@@ -78,3 +81,4 @@ void watchStopSignals() {
     }
     if (armed) std::thread(deadline).detach();
 }
+#endif
