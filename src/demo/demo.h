@@ -53,8 +53,11 @@ void updateLogo();
 
 // Start-up as on the handheld. Prints one line and exits with 1 (SDL), 2
 // (video mode) or 3 (an image or font that cannot be loaded). withAudio false
-// leaves the audio device closed and the music unloaded.
-void demoStartup(bool withAudio);
+// never starts SDL's audio and leaves the music unloaded; with it, a sound
+// system that cannot start prints "no sound: <reason>" and the show plays on.
+// onScreen: the picture must reach a display; SDL's stand-ins for one that it
+// picks by itself when none opens end start-up with status 2.
+void demoStartup(bool withAudio, bool onScreen = false);
 void demoHandleEvent(const SDL_Event& event);
 // The volume change an event asks for: +8, -8, or 0 for any other event.
 int demoVolumeStepOf(const SDL_Event& event);

@@ -12,6 +12,7 @@
 #include "demo.h"
 #include "gfx.h"
 #include "player.h"
+#include "watch.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
     clockOffsetMs = opt.fromMs; // start-up time counts into the show, as it always did
     gfxSetClockSource(showClock);
 
-    demoStartup(!opt.mute);
+    demoStartup(!opt.mute, true);
+    watchDisplay();
+    watchStopSignals();
     if (opt.fromMs) Mix_SetMusicPosition(opt.fromMs / 1000.0);
     WindowTitle title(opt.mute);
     if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);

@@ -29,7 +29,8 @@ const char kPlayerHelp[] =
     "The assets are taken from --data DIR, else from the first of: the current folder,\n"
     "the program's folder, ../share/zorvane beside the program's folder.\n"
     "Exit status: 0 at the end or when you leave, 1 when SDL cannot start, 2 when the\n"
-    "video mode cannot be set, 3 when an asset is missing or unreadable, 64 for a bad option.\n";
+    "video mode cannot be set or there is no display, 3 when an asset is missing or\n"
+    "unreadable, 4 when the display is lost while playing, 64 for a bad option.\n";
 
 namespace {
 

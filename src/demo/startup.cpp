@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "demo.h"
 #include "gfx.h"
@@ -36,12 +37,39 @@ static Font* loadFontOrExit(const char* path) {
     return font;
 }
 
-void demoStartup(bool withAudio) {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+// SDL's stand-ins for a display (offscreen, dummy) are taken when nothing real
+// opens; they show the show to nobody, so they count only when asked for by name.
+static bool onRealDisplay() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true; // the user's choice is not second-guessed
+    char driver[32];
+    if (!SDL_VideoDriverName(driver, sizeof driver)) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// Sound is optional: a sound system that cannot start is said once, and the
+// show plays on silently. Missing music is not worth a word.
+static void startMusic() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 || Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) < 0) {
+        std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+        return;
+    }
+    demo.music = loadMusic("quick5.ogg");
+    Mix_VolumeMusic(demo.musicVolume);
+    Mix_PlayMusic(demo.music, 1);
+}
+
+void demoStartup(bool withAudio, bool onScreen) {
+    // Audio is started on its own, later: a sound system that fails must not stop the show.
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
         std::exit(1);
     }
     std::atexit(SDL_Quit);
+    if (onScreen && !onRealDisplay()) {
+        std::fprintf(stderr, "Couldn't set video mode: no display\n");
+        std::exit(2);
+    }
     demo.screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
     if (!demo.screen) {
         std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
@@ -69,13 +97,7 @@ void demoStartup(bool withAudio) {
     demo.musicVolume = 62;
     demo.logoMotion = 1;
 
-    if (withAudio) {
-        // Missing audio or music is not an error: the demo plays on silently.
-        Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096);
-        demo.music = loadMusic("quick5.ogg");
-        Mix_VolumeMusic(demo.musicVolume);
-        Mix_PlayMusic(demo.music, 1);
-    }
+    if (withAudio) startMusic();
     demo.quit = 0;
 }
 

@@ -4,6 +4,7 @@
  *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
  *   FLIP_QUIT_AFTER=N    after flip N, an SDL_QUIT event, as closing the window would
  *   FLIP_QUIT_AFTER_MS=T the same once T ms have passed since the first flip, however slow the start-up
+ *   FLIP_HANG_AFTER=N    flip N never returns, as a display driver that hangs
  */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE /* RTLD_NEXT */
@@ -13,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 static long long nowUs(void) {
     struct timespec t;
@@ -50,5 +52,7 @@ int SDL_Flip(SDL_Surface* screen) {
     if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
     const long afterMs = envNumber("FLIP_QUIT_AFTER_MS");
     if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */
+    if (flips == envNumber("FLIP_HANG_AFTER"))
+        for (;;) pause(); /* signal handlers still run; the frame never ends */
     return realFlip(screen);
 }

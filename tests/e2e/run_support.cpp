@@ -1,12 +1,16 @@
-// Child processes for the end-to-end tests: fork, exec, wait, and stderr through a file.
+// Child processes for the end-to-end tests: fork, exec, wait (or give up), and the output through files.
 #include "run_support.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "test_support.h"
@@ -18,16 +22,28 @@ static std::string readFile(const std::string& path) {
     return text.str();
 }
 
-RunResult runIn(const std::string& folder, const std::vector<std::string>& command,
-                const std::vector<std::string>& env) {
-    const std::string errFile = tempDir() + "/stderr.txt";
-    const std::string outFile = tempDir() + "/stdout.txt";
-    RunResult result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+double monotonicSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+Child startIn(const std::string& folder, const std::vector<std::string>& command,
+              const std::vector<std::string>& env, const std::vector<std::string>& unset) {
+    static int started = 0; // each child its own files: several may run at once
+    const std::string n = std::to_string(started++);
+    Child child;
+    child.errFile = tempDir() + "/stderr" + n + ".txt";
+    child.outFile = tempDir() + "/stdout" + n + ".txt";
+    child.startedAt = monotonicSeconds();
+    child.pid = fork();
+    if (child.pid == 0) {
+        const int fd = open(child.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(child.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || dup2(fd, 2) < 0 || out < 0 || dup2(out, 1) < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        std::signal(SIGINT, SIG_DFL); // as from a shell: whatever the test runner ignores
+        std::signal(SIGTERM, SIG_DFL);
+        for (const std::string& name : unset) unsetenv(name.c_str());
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -35,12 +51,36 @@ RunResult runIn(const std::string& folder, const std::vector<std::string>& comma
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+RunResult finishWithin(const Child& child, double limitSeconds) {
+    RunResult result;
+    if (child.pid < 0) return result;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+    for (;;) {
+        const pid_t done = waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid) break;
+        if (done < 0 && errno != EINTR) return result;
+        if (monotonicSeconds() - child.startedAt > limitSeconds) {
+            result.timedOut = true;
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    result.seconds = monotonicSeconds() - child.startedAt;
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.errors = readFile(errFile);
-    result.output = readFile(outFile);
+    if (WIFSIGNALED(status) && !result.timedOut) result.signal = WTERMSIG(status);
+    result.errors = readFile(child.errFile);
+    result.output = readFile(child.outFile);
     return result;
+}
+
+RunResult runIn(const std::string& folder, const std::vector<std::string>& command,
+                const std::vector<std::string>& env) {
+    return finishWithin(startIn(folder, command, env), std::numeric_limits<double>::infinity());
 }
 
 std::string copyOfRunFolder(const std::string& name) {
