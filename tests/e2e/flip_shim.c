@@ -2,6 +2,8 @@
  *
  *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds
  *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
+ *   FLIP_LATEST=FILE.bmp the screen of every flip, saved before the flip is logged (a still
+ *                        picture's flips come from the player's keys: the log says one landed)
  *   FLIP_QUIT_AFTER=N    after flip N, an SDL_QUIT event, as closing the window would
  *   FLIP_QUIT_AFTER_MS=T the same once T ms have passed since the first flip, however slow the start-up
  */
@@ -42,6 +44,7 @@ int SDL_Flip(SDL_Surface* screen) {
     }
     const long long us = nowUs();
     if (++flips == 1) firstUs = us;
+    if (getenv("FLIP_LATEST")) SDL_SaveBMP(screen, getenv("FLIP_LATEST"));
     if (log) {
         fprintf(log, "%lld\n", us);
         fflush(log);

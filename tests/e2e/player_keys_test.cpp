@@ -1,0 +1,110 @@
+// The player's exact start and its keys, from outside: the pictures it shows are the capture tool's frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../demo/png_read.h"
+#include "run_support.h"
+#include "test_support.h"
+
+namespace {
+
+// The pixels where a BMP the flip watcher saved and a PNG capture wrote differ (-1: unreadable).
+long differingPixels(const std::string& bmp, const std::string& png) {
+    RgbImage want;
+    SDL_Surface* s = SDL_LoadBMP(bmp.c_str());
+    if (!s || !pngReadRgb(png, want) || s->w != want.w || s->h != want.h) {
+        if (s) SDL_FreeSurface(s);
+        return -1;
+    }
+    long differ = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(gfxGetPixel(s, x, y), s->format, &r, &g, &b);
+            const Uint8* w = &want.rgb[(size_t(y) * want.w + x) * 3];
+            differ += r != w[0] || g != w[1] || b != w[2];
+        }
+    SDL_FreeSurface(s);
+    return differ;
+}
+
+// "--at" text for grid frame n: its time rounded up to the microsecond, so capture takes frame n itself.
+std::string atFrame(long long n) {
+    const long long us = (n * 1000000 + 59) / 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%06lld", us / 1000000, us % 1000000);
+    return text;
+}
+
+// Capture's frames at the given grid frames, as PNG files named after them in `dir`.
+void captureFrames(const std::string& dir, const std::vector<long long>& frames) {
+    std::vector<std::string> command = {"./capture"};
+    for (long long n : frames) {
+        command.insert(command.end(), {"--at", atFrame(n), "--png", dir + "/capture_" + std::to_string(n) + ".png"});
+    }
+    RunResult r = runIn(DEMO_RUN_DIR, command, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+}
+
+TEST(PlayerKeys, FromShowsFirstTheFrameCaptureDraws) {
+    const std::string dir = tempDir();
+    const struct Case {
+        const char* from;
+        long long frame;
+    } cases[] = {{"20.5", 1230}, {"47.5", 2850}}; // the fire, the bob trails: both carry every earlier frame
+    captureFrames(dir, {1230, 2850});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const std::string shot = dir + "/from_" + c.from + ".bmp";
+        RunResult r = runIn(DEMO_RUN_DIR, {"./zorvane", "--from", c.from},
+                            {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" FLIP_SHIM,
+                             "FLIP_SHOT=" + shot, "FLIP_SHOT_AT=1", "FLIP_QUIT_AFTER=1"});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(differingPixels(shot, dir + "/capture_" + std::to_string(c.frame) + ".png"), 0);
+    }
+}
+
+bool haveX() { return onPath("xvfb-run") && onPath("xwininfo") && onPath("xprop") && onPath("xdotool"); }
+
+TEST(PlayerKeys, SpaceArrowsHomeAndStepsInAWindowLandOnCapturesFrames) {
+    if (!haveX()) GTEST_SKIP() << "xvfb-run, xwininfo, xprop or xdotool is not installed";
+    const std::string dir = tempDir();
+    const struct Key {
+        const char* name;
+        long long frame; // where it lands
+    } keys[] = {{"Home", 0},      {"Right", 300},  {"Right", 600}, {"Right", 900}, {"Right", 1200},
+                {"period", 1201}, {"comma", 1200}, {"comma", 1199}, {"Right", 1499}, {"Left", 1199}};
+    std::string keyList;
+    std::vector<long long> frames;
+    for (const Key& k : keys) {
+        keyList += std::string(keyList.empty() ? "" : " ") + k.name;
+        frames.push_back(k.frame);
+    }
+    captureFrames(dir, frames);
+    RunResult r = runIn(DEMO_RUN_DIR,
+                        {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash",
+                         SOURCE_DIR "/tests/e2e/keys_check.sh", "--from", "47.5", "--scale", "1"},
+                        {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "LANG=C.UTF-8", "LD_PRELOAD=" FLIP_SHIM,
+                         "FLIP_LOG=" + dir + "/flips.txt", "FLIP_LATEST=" + dir + "/latest.bmp", "KEYS=" + keyList,
+                         "SHOTS=" + dir});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string landings;
+    for (const Key& k : keys) landings += std::string(k.name) + " landed\n";
+    // Paused in the bob scene a moment after 47.5 s; the last landing is 19.98 s.
+    const std::string& out = r.output;
+    EXPECT_NE(out.find("title ZORVANE \xE2\x80\x94 4"), std::string::npos) << out;
+    EXPECT_NE(out.find(" s, paused\nheld\n" + landings + "title ZORVANE \xE2\x80\x94 19.9 s, paused\nplaying\nstatus 0\n"),
+              std::string::npos)
+        << out << r.errors;
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+        SCOPED_TRACE(std::string(keys[i].name) + " #" + std::to_string(i));
+        EXPECT_EQ(differingPixels(dir + "/shot_" + std::to_string(i) + ".bmp",
+                                  dir + "/capture_" + std::to_string(keys[i].frame) + ".png"),
+                  0);
+    }
+}
+
+} // namespace
