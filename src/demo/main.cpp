@@ -139,8 +139,10 @@ int main(int argc, char** argv) {
     ShowHooks hooks;
     hooks.progress = showSeekProgress;
     ShowControl control(hooks);
+    // A later start draws the frames before it unseen; the window is named only once it plays.
+    if (opt.fromMs) title.show(showStatusText(opt.fromMs, "going there").c_str());
     seekStartedMs = SDL_GetTicks();
-    control.begin(opt.fromMs); // a later start draws the frames before it unseen
+    control.begin(opt.fromMs);
     if (opt.fromMs) SDL_Flip(demo.screen);
     if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);
     SDL_SetEventFilter(watchEvents);

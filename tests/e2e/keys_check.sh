@@ -9,7 +9,7 @@ set -u
 pid=$!
 win=
 for _ in $(seq 150); do
-  win=$(xwininfo -root -tree | awk '/"ZORVANE/ {print $1; exit}')
+  win=$(xwininfo -root -tree | awk '/"ZORVANE"/ {print $1; exit}')
   [ -n "$win" ] && break
   sleep 0.1
 done
