@@ -144,6 +144,7 @@ void ShowControl::restartClock() {
 
 void ShowControl::landOn(long long frame) {
     frame = clampFrame(frame);
+    if (!paused_) hooks_.music.pause(); // silent on the way rather than playing on from the old place
     long long n = gridFrame_ + 1;
     if (gridFrame_ < 0 || gridFrame_ > frame) { // no exact state on the way: from the start
         const Sint32 quit = demo.quit;

@@ -40,7 +40,9 @@ std::string showStatusText(Uint32 ms, const char* doing);
 struct ShowMusic {
     void (*pause)();
     void (*resume)();
-    void (*moveTo)(double seconds, bool paused); // also undoes a fade begun by frames drawn unseen
+    // Plays from there (paused: stays paused), also undoing a fade begun by
+    // frames drawn unseen; a jump pauses the music first and ends with this.
+    void (*moveTo)(double seconds, bool paused);
 };
 extern const ShowMusic kMixerMusic;
 

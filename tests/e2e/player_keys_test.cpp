@@ -1,6 +1,10 @@
 // The player's exact start and its keys, from outside: the pictures it shows are the capture tool's frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,6 +69,47 @@ TEST(PlayerKeys, FromShowsFirstTheFrameCaptureDraws) {
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(differingPixels(shot, dir + "/capture_" + std::to_string(c.frame) + ".png"), 0);
     }
+}
+
+// Root mean square of the s16 samples SDL's disk audio driver wrote.
+double rmsOfFile(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    double sum = 0;
+    long n = 0;
+    for (unsigned char b[2]; in && std::fread(b, 1, 2, in) == 2; ++n) {
+        const double v = static_cast<int16_t>(b[0] | b[1] << 8);
+        sum += v * v;
+    }
+    if (in) std::fclose(in);
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+TEST(PlayerKeys, TheMusicFollowsTheJumps) {
+    if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
+    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
+    // Six presses of Right or Left after the second frame move the show, and the music with it, by 30 s.
+    const char* kRight6 = "275,275,275,275,275,275";
+    const char* kLeft6 = "276,276,276,276,276,276";
+    const struct Case {
+        const char* name;
+        const char* from;
+        const char* keys; // null: none
+    } cases[] = {{"at_0", "0", nullptr}, {"at_30", "30", nullptr}, {"right_to_30", "0", kRight6}, {"left_to_0", "30", kLeft6}};
+    double rms[4];
+    for (int k = 0; k < 4; ++k) {
+        const Case& c = cases[k];
+        const std::string file = tempDir() + "/music_" + c.name + ".raw";
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file,
+                                        "LD_PRELOAD=" FLIP_SHIM, "FLIP_QUIT_AFTER=90"};
+        if (c.keys) env.insert(env.end(), {std::string("FLIP_KEYS=") + c.keys, "FLIP_KEYS_AFTER=2"});
+        RunResult r = runIn(DEMO_RUN_DIR, {"./zorvane", "--from", c.from}, env);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
+        rms[k] = rmsOfFile(file);
+        std::remove(file.c_str());
+    }
+    EXPECT_GT(rms[1], 2 * rms[0]) << "at 0 s: " << rms[0] << ", at 30 s: " << rms[1];
+    EXPECT_GT(rms[2], 2 * rms[0]) << "moved to 30 s: " << rms[2] << ", at 0 s: " << rms[0];
+    EXPECT_LT(rms[3], rms[1] / 2) << "moved to 0 s: " << rms[3] << ", at 30 s: " << rms[1];
 }
 
 bool haveX() { return onPath("xvfb-run") && onPath("xwininfo") && onPath("xprop") && onPath("xdotool"); }
