@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
         seekStartedMs = SDL_GetTicks();
         const bool landed = control.turn(opt.uncapped); // uncapped: the literal loop, with its own 1 ms yield
         title.update(control, landed);
-        if (fullscreenToggle.exchange(false)) SDL_WM_ToggleFullScreen(demo.screen);
+        if (fullscreenToggle.exchange(false)) {
+            SDL_WM_ToggleFullScreen(demo.screen);
+            if (control.paused()) SDL_Flip(demo.screen); // the still picture in the new window
+        }
         if (demo.quit) {
             if (!opt.loop || demo.tick < kEndTick) break; // the user left
             startShowAgain(control);

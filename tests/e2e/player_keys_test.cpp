@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,23 +72,25 @@ TEST(PlayerKeys, FromShowsFirstTheFrameCaptureDraws) {
     }
 }
 
-// Root mean square of the s16 samples SDL's disk audio driver wrote.
-double rmsOfFile(const std::string& file) {
+// Root mean square of the last second of sound SDL's disk audio driver wrote (s16 stereo
+// at 22050 Hz), digital silence left out: the device plays it while a jump draws frames.
+double rmsOfLastSecond(const std::string& file) {
     std::FILE* in = std::fopen(file.c_str(), "rb");
-    double sum = 0;
-    long n = 0;
-    for (unsigned char b[2]; in && std::fread(b, 1, 2, in) == 2; ++n) {
-        const double v = static_cast<int16_t>(b[0] | b[1] << 8);
-        sum += v * v;
-    }
+    std::vector<double> heard;
+    for (unsigned char b[2]; in && std::fread(b, 1, 2, in) == 2;)
+        if (const int16_t v = static_cast<int16_t>(b[0] | b[1] << 8)) heard.push_back(v);
     if (in) std::fclose(in);
+    const size_t n = std::min<size_t>(heard.size(), 2 * 22050);
+    double sum = 0;
+    for (size_t i = heard.size() - n; i < heard.size(); ++i) sum += heard[i] * heard[i];
     return n ? std::sqrt(sum / n) : 0;
 }
 
 TEST(PlayerKeys, TheMusicFollowsTheJumps) {
     if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
     // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
-    // Six presses of Right or Left after the second frame move the show, and the music with it, by 30 s.
+    // Six presses of Right or Left after the second frame move the show, and the music with it, by 30 s;
+    // the last of two seconds is heard after the jump.
     const char* kRight6 = "275,275,275,275,275,275";
     const char* kLeft6 = "276,276,276,276,276,276";
     const struct Case {
@@ -100,13 +103,15 @@ TEST(PlayerKeys, TheMusicFollowsTheJumps) {
         const Case& c = cases[k];
         const std::string file = tempDir() + "/music_" + c.name + ".raw";
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file,
-                                        "LD_PRELOAD=" FLIP_SHIM, "FLIP_QUIT_AFTER=90"};
+                                        "LD_PRELOAD=" FLIP_SHIM, "FLIP_QUIT_AFTER=120"};
         if (c.keys) env.insert(env.end(), {std::string("FLIP_KEYS=") + c.keys, "FLIP_KEYS_AFTER=2"});
         RunResult r = runIn(DEMO_RUN_DIR, {"./zorvane", "--from", c.from}, env);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
-        rms[k] = rmsOfFile(file);
+        rms[k] = rmsOfLastSecond(file);
         std::remove(file.c_str());
     }
+    std::printf("last second's RMS: at 0 s %.0f, at 30 s %.0f, moved to 30 s %.0f, moved to 0 s %.0f\n", rms[0], rms[1],
+                rms[2], rms[3]);
     EXPECT_GT(rms[1], 2 * rms[0]) << "at 0 s: " << rms[0] << ", at 30 s: " << rms[1];
     EXPECT_GT(rms[2], 2 * rms[0]) << "moved to 30 s: " << rms[2] << ", at 0 s: " << rms[0];
     EXPECT_LT(rms[3], rms[1] / 2) << "moved to 0 s: " << rms[3] << ", at 30 s: " << rms[1];

@@ -219,6 +219,7 @@ var zorvanePage = (function () {
       const sym = sdlKey(ev);
       if (!sym) return;
       ev.preventDefault();
+      if (ev.repeat && sym === 32) return; // a held Space pauses once
       show._webKey(sym, ev.type === 'keydown' ? 1 : 0);
     } else if (ev.type === 'keydown' && phase === 'waiting') {
       ev.preventDefault(); // the key that starts the show is not also a key of the show
