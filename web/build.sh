@@ -36,7 +36,7 @@ first=$!
   emcc -O2 "${warn[@]}" -c "$here/glibc_rand.c")
 wait "$first"
 
-exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull"]'
+exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull","_webTogglePause","_webPaused","_webSeek","_webScreenHash"]'
 # (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
 (cd "$run" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
   -sMODULARIZE=1 -sEXPORT_NAME=createZorvane -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \

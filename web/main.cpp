@@ -6,10 +6,13 @@
 //   webStart(0)        the real show with its music, from the first gesture;
 //   webStart(seconds)  the same from a later time: the frames before it are
 //                      drawn unseen at a virtual clock, the music is moved there;
+//                      in both, the player's keys (Space, arrows, Home, '.', ',')
+//                      and webTogglePause/webSeek act as on the desktop;
 //   webRenderAt(s), webFrameHashes(fps)  a virtual clock from time 0 without
 //                      sound, as the desktop's capture and framehash tools run it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -18,16 +21,16 @@
 #include "demo.h"
 #include "gfx.h"
 #include "screen_hash.h" // the desktop framehash tool's hash, to diff against
+#include "show_control.h"
 
 extern "C" void webVideoPresent(int on); // web/sdl/video.c
 
 namespace {
 
 Uint32 virtualMs = 0; // the virtual clock, when one is in use
-Uint32 clockOffsetMs = 0, clockBaseMs = 0; // the real clock of a show started late
-
 Uint32 virtualClock() { return virtualMs; }
-Uint32 lateClock() { return clockOffsetMs + (SDL_GetTicks() - clockBaseMs); }
+
+ShowControl* player = nullptr; // the show's clock and the player's controls, once started
 
 // Frame n is drawn with the clock at floor(n * 1000 / fps) ms; the frame at
 // `atUs` microseconds is the last one whose time is at or before it.
@@ -48,6 +51,12 @@ long long renderUnseen(double seconds, int fps) {
 }
 
 std::string hashLines; // the last webFrameHashes answer, alive until the next call
+char screenHashText[17];
+
+constexpr double kShowSeconds = kEndTick / 2.0;
+Uint32 showMsOf(double seconds) { // NaN and anything out of the show land at its ends
+    return seconds > 0 ? static_cast<Uint32>(std::min(seconds, kShowSeconds) * 1000 + 0.5) : 0;
+}
 
 } // namespace
 
@@ -56,28 +65,41 @@ extern "C" {
 // Starts the show with sound. Call it from a user gesture, after the page has
 // made its audio context. Returns the frame number the show starts after.
 EMSCRIPTEN_KEEPALIVE int webStart(double fromSeconds) {
-    if (fromSeconds <= 0) {
-        demoStartup(true);
-        return 0;
-    }
-    gfxSetClockSource(virtualClock);
     demoStartup(true);
-    const long long n = renderUnseen(fromSeconds, 60);
-    clockOffsetMs = static_cast<Uint32>(fromSeconds * 1000 + 0.5);
-    clockBaseMs = SDL_GetTicks();
-    gfxSetClockSource(lateClock);
-    Mix_SetMusicPosition(fromSeconds); // the music plays from the same time
-    webVideoPresent(1);
-    return static_cast<int>(n);
+    player = new ShowControl(ShowHooks{});
+    player->begin(showMsOf(fromSeconds));
+    if (player->gridFrame() < 0) return 0;
+    SDL_Flip(demo.screen); // the frame at that time, as capture draws it
+    return static_cast<int>(player->gridFrame());
 }
 
-// One frame of the show; returns non-zero once the show has ended (then call webStop).
+// One frame of the show (or, paused, its keys alone); returns non-zero once the show has ended (then call webStop).
 EMSCRIPTEN_KEEPALIVE int webFrame() {
-    demoFrame(true);
+    player->turn(true);
     return demo.quit;
 }
 
-EMSCRIPTEN_KEEPALIVE void webStop() { demoShutdown(); }
+EMSCRIPTEN_KEEPALIVE void webStop() {
+    demoShutdown();
+    delete player;
+    player = nullptr;
+}
+
+// The page's own controls: the pause button and the seek bar.
+EMSCRIPTEN_KEEPALIVE void webTogglePause() {
+    if (player) player->togglePause();
+}
+EMSCRIPTEN_KEEPALIVE int webPaused() { return player && player->paused(); }
+EMSCRIPTEN_KEEPALIVE void webSeek(double seconds) {
+    if (!player) return;
+    player->seekTo(showMsOf(seconds));
+    SDL_Flip(demo.screen);
+}
+// The screen's hash now, as framehash prints it: 16 hex digits.
+EMSCRIPTEN_KEEPALIVE const char* webScreenHash() {
+    std::snprintf(screenHashText, sizeof screenHashText, "%016" PRIx64, screenHash(demo.screen));
+    return screenHashText;
+}
 
 // Draws, without sound, every frame from time 0 at 60 a second up to the
 // frame at `seconds` and shows that one. Returns its number.

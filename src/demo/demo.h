@@ -62,6 +62,13 @@ void demoHandleEvent(const SDL_Event& event);
 // The volume change an event asks for: +8, -8, or 0 for any other event.
 int demoVolumeStepOf(const SDL_Event& event);
 void demoPollEvents(); // handles every queued event, in queue order
+// A function shown every event that demoHandleEvent gets, before the demo's
+// own handling (null: none). The player collects its keys this way.
+using DemoEventHook = void (*)(const SDL_Event& event);
+void demoSetEventHook(DemoEventHook hook);
+// What a frame draws, without events, flip or yield: tick, black fill,
+// timeline, end test. Frames drawn unseen to reach a time use it alone.
+void demoDrawFrame();
 // One frame: events, tick, black fill, timeline, end test, flip, and the 1 ms
 // yield when realTime (the capture tool skips it).
 void demoFrame(bool realTime);

@@ -35,7 +35,12 @@ int demoVolumeStepOf(const SDL_Event& event) {
     return 0;
 }
 
+static DemoEventHook eventHook = nullptr; // global: set by a player around the demo, or none
+
+void demoSetEventHook(DemoEventHook hook) { eventHook = hook; }
+
 void demoHandleEvent(const SDL_Event& event) {
+    if (eventHook) eventHook(event); // sees every event first; the demo's own meaning is unchanged
     if (const int step = demoVolumeStepOf(event)) {
         changeVolume(step);
         return;
@@ -57,12 +62,16 @@ void demoPollEvents() {
     while (SDL_PollEvent(&event)) demoHandleEvent(event); // quit does not stop the draining
 }
 
-void demoFrame(bool realTime) {
-    demoPollEvents();
+void demoDrawFrame() {
     demo.tick = static_cast<Sint32>(gfxTicks() / 500);
     gfxFill(demo.screen, 0, 0, 0);
     drawTimeline();
     if (demo.tick >= kEndTick) demo.quit = 1; // that frame is still drawn and flipped
+}
+
+void demoFrame(bool realTime) {
+    demoPollEvents();
+    demoDrawFrame();
     SDL_Flip(demo.screen);
     if (realTime) SDL_Delay(1);
 }

@@ -1,4 +1,4 @@
-// The desktop program: options, asset folder, window, the paced loop, --from and --loop, then the hand-over.
+// The desktop program: options, asset folder, window, the paced loop, the player's keys, --loop, then the hand-over.
 #include <langinfo.h>
 
 #include <algorithm>
@@ -12,16 +12,15 @@
 #include "demo.h"
 #include "gfx.h"
 #include "player.h"
+#include "show_control.h"
 #include "watch.h"
 
 namespace {
 
 constexpr char kTitle[] = "ZORVANE";
 constexpr Uint32 kVolumeTitleMs = 1500; // how long the title shows the level after a change
-
-// The show's clock: the real one, moved by --from and back to 0 by each new round of --loop.
-Uint32 clockOffsetMs = 0; // global: the clock source is a plain function
-Uint32 showClock() { return SDL_GetTicks() + clockOffsetMs; }
+constexpr Uint32 kHoldMs = 16;          // the paused loop's wait: keys answered within a frame
+constexpr Uint32 kBlinkMs = 150;        // a render shorter than this needs no progress shown
 
 // Set by the event filter as events are queued, read by the loop after each frame.
 std::atomic<bool> volumePressed{false};
@@ -47,8 +46,8 @@ void chooseWindowScale(const PlayerOptions& opt) {
 }
 
 // The show from its start again: the clock back at 0, start-up's state, the music.
-void startShowAgain() {
-    clockOffsetMs = 0u - SDL_GetTicks();
+void startShowAgain(ShowControl& control) {
+    control.restartClock();
     demoResetShow();
     Mix_PlayMusic(demo.music, 1); // at the level the user left it
 }
@@ -58,30 +57,58 @@ public:
     explicit WindowTitle(bool muted) : muted_(muted) {
         // X11 drops a UTF-8 title that the locale cannot hold: a plain dash then.
         dash_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? "\xE2\x80\x94" : "-";
-        SDL_WM_SetCaption(kTitle, kTitle);
+        set(kTitle);
     }
-    // Shows the level for a moment after each volume key, then the name alone again.
-    void update() {
+    // Shows the level for a moment after each volume key and the time for a
+    // moment after a seek; while paused the time stays; then the name alone again.
+    void update(const ShowControl& control, bool landed) {
         const Uint32 now = SDL_GetTicks();
         if (volumePressed.exchange(false)) {
             char text[64];
-            std::snprintf(text, sizeof text, "%s %s volume %d/%d%s", kTitle, dash_, demo.musicVolume,
-                          MIX_MAX_VOLUME, muted_ ? " (muted)" : "");
-            SDL_WM_SetCaption(text, kTitle);
+            std::snprintf(text, sizeof text, "volume %d/%d%s", demo.musicVolume, MIX_MAX_VOLUME,
+                          muted_ ? " (muted)" : "");
+            show(text);
             shownAt_ = now;
-            showing_ = true;
-        } else if (showing_ && now - shownAt_ >= kVolumeTitleMs) {
-            SDL_WM_SetCaption(kTitle, kTitle);
-            showing_ = false;
+            momentary_ = true;
+        } else if (landed) {
+            show(statusOf(control).c_str());
+            shownAt_ = now;
+            momentary_ = true;
+        } else if (momentary_ && now - shownAt_ < kVolumeTitleMs) {
+            return;
+        } else {
+            momentary_ = false;
+            if (control.paused()) show(statusOf(control).c_str());
+            else set(kTitle);
         }
     }
+    void show(const char* status) { set(std::string(kTitle) + " " + dash_ + " " + status); } // "ZORVANE — 52.3 s, paused"
 
 private:
+    static std::string statusOf(const ShowControl& control) {
+        return showStatusText(control.showMs(), control.paused() ? "paused" : nullptr);
+    }
+    void set(const std::string& text) {
+        if (text == shown_) return;
+        SDL_WM_SetCaption(text.c_str(), kTitle);
+        shown_ = text;
+    }
+
     bool muted_;
     const char* dash_;
-    bool showing_ = false;
+    bool momentary_ = false;
     Uint32 shownAt_ = 0;
+    std::string shown_;
 };
+
+// A long render shows where it goes in the title; a short one shows nothing.
+WindowTitle* seekTitle = nullptr; // global: the progress hook is a plain function
+Uint32 seekStartedMs = 0;
+void showSeekProgress(Uint32 targetMs, int percent) {
+    if (!seekTitle || SDL_GetTicks() - seekStartedMs < kBlinkMs) return;
+    const std::string doing = "going there, " + std::to_string(percent) + " %";
+    seekTitle->show(showStatusText(targetMs, doing.c_str()).c_str());
+}
 
 } // namespace
 
@@ -106,28 +133,40 @@ int main(int argc, char** argv) {
         return 3;
     }
     chooseWindowScale(opt);
-    clockOffsetMs = opt.fromMs; // start-up time counts into the show, as it always did
-    gfxSetClockSource(showClock);
 
     demoStartup(!opt.mute, true);
     watchDisplay();
     watchStopSignals();
-    if (opt.fromMs) Mix_SetMusicPosition(opt.fromMs / 1000.0);
     WindowTitle title(opt.mute);
+    seekTitle = &title;
+    ShowHooks hooks;
+    hooks.progress = showSeekProgress;
+    ShowControl control(hooks);
+    // A later start draws the frames before it unseen; the window is named only once it plays.
+    if (opt.fromMs) title.show(showStatusText(opt.fromMs, "going there").c_str());
+    seekStartedMs = SDL_GetTicks();
+    control.begin(opt.fromMs);
+    if (opt.fromMs) SDL_Flip(demo.screen);
     if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);
     SDL_SetEventFilter(watchEvents);
 
     FramePace pace(sleepMs);
     for (;;) {
-        demoFrame(opt.uncapped); // uncapped: the literal loop, with its own 1 ms yield
-        title.update();
-        if (fullscreenToggle.exchange(false)) SDL_WM_ToggleFullScreen(demo.screen);
+        seekStartedMs = SDL_GetTicks();
+        const bool landed = control.turn(opt.uncapped); // uncapped: the literal loop, with its own 1 ms yield
+        title.update(control, landed);
+        if (fullscreenToggle.exchange(false)) {
+            SDL_WM_ToggleFullScreen(demo.screen);
+            if (control.paused()) SDL_Flip(demo.screen); // the still picture in the new window
+        }
         if (demo.quit) {
             if (!opt.loop || demo.tick < kEndTick) break; // the user left
-            startShowAgain();
+            startShowAgain(control);
             pace.restart();
         }
-        if (!opt.uncapped) pace.waitForNextFrame();
+        if (landed) pace.restart(); // the clock jumped
+        if (control.paused()) SDL_Delay(kHoldMs);
+        else if (!opt.uncapped) pace.waitForNextFrame();
     }
     demoShutdown();
     return demoHandOver();

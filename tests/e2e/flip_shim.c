@@ -2,6 +2,9 @@
  *
  *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds
  *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
+ *   FLIP_LATEST=FILE.bmp the screen of every flip, saved before the flip is logged (a still
+ *                        picture's flips come from the player's keys: the log says one landed)
+ *   FLIP_KEYS=S,S,...    key presses (SDL key symbols) queued after flip FLIP_KEYS_AFTER (from 1)
  *   FLIP_QUIT_AFTER=N    after flip N, an SDL_QUIT event, as closing the window would
  *   FLIP_QUIT_AFTER_MS=T the same once T ms have passed since the first flip, however slow the start-up
  *   FLIP_HANG_AFTER=N    flip N never returns, as a display driver that hangs
@@ -28,6 +31,18 @@ static void askToQuit(void) {
     SDL_PushEvent(&quit);
 }
 
+static void pressKeys(const char* list) {
+    for (char* end; *list; list = *end ? end + 1 : end) {
+        SDL_Event press;
+        SDL_memset(&press, 0, sizeof press);
+        press.type = SDL_KEYDOWN;
+        press.key.state = SDL_PRESSED;
+        press.key.keysym.sym = (SDLKey)strtol(list, &end, 10);
+        if (end == list) return;
+        SDL_PushEvent(&press);
+    }
+}
+
 static long envNumber(const char* name) {
     const char* v = getenv(name);
     return v ? strtol(v, NULL, 10) : 0;
@@ -44,11 +59,13 @@ int SDL_Flip(SDL_Surface* screen) {
     }
     const long long us = nowUs();
     if (++flips == 1) firstUs = us;
+    if (getenv("FLIP_LATEST")) SDL_SaveBMP(screen, getenv("FLIP_LATEST"));
     if (log) {
         fprintf(log, "%lld\n", us);
         fflush(log);
     }
     if (getenv("FLIP_SHOT") && flips == envNumber("FLIP_SHOT_AT")) SDL_SaveBMP(screen, getenv("FLIP_SHOT"));
+    if (getenv("FLIP_KEYS") && flips == envNumber("FLIP_KEYS_AFTER")) pressKeys(getenv("FLIP_KEYS"));
     if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
     const long afterMs = envNumber("FLIP_QUIT_AFTER_MS");
     if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */

@@ -141,14 +141,16 @@ TEST(Player, FromFiftySecondsShowsTheBobsInItsFirstSecond) {
     EXPECT_EQ(bottomLit, 0) << "fire in the bottom rows";
 }
 
-// Root mean square of the s16 samples SDL's disk audio driver wrote.
+// Root mean square of the s16 samples SDL's disk audio driver wrote, digital silence left
+// out: the device plays it while a late start draws the frames before it.
 double rmsOfFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     double sum = 0;
     long n = 0;
-    for (char b[2]; in.read(b, 2); ++n) {
+    for (char b[2]; in.read(b, 2);) {
         const double v = static_cast<int16_t>(uint8_t(b[0]) | uint8_t(b[1]) << 8);
         sum += v * v;
+        n += v != 0;
     }
     return n ? std::sqrt(sum / n) : 0;
 }

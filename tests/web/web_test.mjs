@@ -13,6 +13,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { PNG } from 'pngjs';
+import { playerChecks } from './player_checks.mjs';
 
 const [siteDir, runDir, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!siteDir || !runDir || !outDir) {
@@ -207,6 +208,16 @@ check('the fade: from 136 s the music fades from 138.5 s and is silent 2 s later
   const ok = early === 0 && fading === 1 && loud > 0.02 && middle < loud * 0.7 && end === 0 &&
     log.some(([t]) => t >= 140.7);
   return ok ? null : got;
+});
+
+check('the player: pause, the seek bar, arrows, Home and steps land on the desktop\'s frames', async () => {
+  const page = await openPage(browser, '?from=45');
+  await page.waitForFunction(() => zorvane.phase() === 'waiting');
+  const results = await playerChecks({ evaluate: (fn, arg) => page.evaluate(fn, arg), press: (k) => page.keyboard.press(k) },
+    { hashes: refs.hashes });
+  await page.close();
+  if (process.env.WEB_TEST_VERBOSE) for (const r of results) console.log(`     ${r.pass ? 'ok' : 'FAIL'} ${r.name}: ${r.detail}`);
+  return results.filter((r) => !r.pass).map((r) => `${r.name}: ${r.detail}`).join('; ') || null;
 });
 
 const refs = nativeReferences();

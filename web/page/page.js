@@ -5,7 +5,8 @@
 // that the show and its audio context start inside that gesture, as browsers
 // require for sound.
 //   index.html              the show, after a click or a key
-//   index.html?from=SECONDS the show from a later time, music at the same place
+//   index.html?from=SECONDS the show from a later time, exactly as the whole show has
+//                           it there (the frames before it drawn unseen), music at the same place
 //   index.html?at=SECONDS   the frame at that time on a virtual clock, no sound;
 //                           then document.body.dataset.frame = "ready"
 // window.zorvane is a small read-only view for checks (the browser test).
@@ -140,17 +141,25 @@ var zorvanePage = (function () {
     show = next;
     next = null;
     phase = 'playing';
-    prompt.hidden = true;
     audioLog.length = 0;
-    try {
-      show._webStart(fromSeconds);
-    } catch (err) {
-      fail(err);
-      return;
-    }
-    nextFrameAt = 0;
-    frames = animationFrames = 0;
-    requestAnimationFrame(frame);
+    const begin = () => {
+      try {
+        show._webStart(fromSeconds);
+      } catch (err) {
+        fail(err);
+        return;
+      }
+      prompt.hidden = true;
+      nextFrameAt = 0;
+      frames = animationFrames = 0;
+      updatePlayer();
+      requestAnimationFrame(frame);
+    };
+    if (!fromSeconds) return begin();
+    // The frames before it are drawn first: say so, and let the words show before the work.
+    prompt.hidden = false;
+    say('going to ' + fromSeconds + ' s…');
+    afterPaint(begin);
   }
 
   function frame(ts) {
@@ -171,6 +180,7 @@ var zorvanePage = (function () {
         end();
         return;
       }
+      updatePlayer();
     }
     requestAnimationFrame(frame);
   }
@@ -192,6 +202,9 @@ var zorvanePage = (function () {
     if (ev.code === 'NumpadAdd') return 270;      // SDLK_KP_PLUS
     if (ev.code === 'NumpadSubtract') return 269; // SDLK_KP_MINUS
     if (ev.key === 'Escape') return 27;
+    if (ev.key === 'ArrowLeft') return 276;  // SDLK_LEFT: 5 s back
+    if (ev.key === 'ArrowRight') return 275; // SDLK_RIGHT: 5 s forward
+    if (ev.key === 'Home') return 278;       // SDLK_HOME: the start
     if (ev.key.length === 1 && ev.key.charCodeAt(0) < 128) return ev.key.toLowerCase().charCodeAt(0);
     return 0;
   }
@@ -206,12 +219,74 @@ var zorvanePage = (function () {
       const sym = sdlKey(ev);
       if (!sym) return;
       ev.preventDefault();
+      if (ev.repeat && sym === 32) return; // a held Space pauses once
       show._webKey(sym, ev.type === 'keydown' ? 1 : 0);
     } else if (ev.type === 'keydown' && phase === 'waiting') {
       ev.preventDefault(); // the key that starts the show is not also a key of the show
       start();
     }
   }
+
+  // --- the player's line: the time, the seek bar and the pause button --------------------
+  const timeText = document.getElementById('time');
+  const seekBar = document.getElementById('seek');
+  const pauseButton = document.getElementById('pause');
+  let seeking = false; // the seek bar is being dragged, or a jump is on its way
+
+  function afterPaint(fn) { requestAnimationFrame(() => setTimeout(fn, 0)); }
+
+  // "52.3 s, paused": tenths cut, not rounded, as the desktop's title has them.
+  function timeOf(seconds) { return (Math.floor(seconds * 10) / 10).toFixed(1) + ' s'; }
+
+  function updatePlayer() {
+    if (phase !== 'playing' || seeking) return;
+    const t = show._webShowSeconds();
+    const paused = !!show._webPaused();
+    timeText.textContent = timeOf(t) + (paused ? ', paused' : '');
+    seekBar.value = String(t);
+    pauseButton.textContent = paused ? 'play' : 'pause';
+  }
+
+  function seekTo(seconds) {
+    if (phase !== 'playing') return;
+    seeking = true;
+    timeText.textContent = 'going to ' + timeOf(seconds) + '…';
+    afterPaint(() => {
+      seeking = false;
+      if (phase !== 'playing') return;
+      try {
+        show._webSeek(seconds);
+      } catch (err) {
+        fail(err);
+        return;
+      }
+      nextFrameAt = 0; // the show's clock jumped: no catching up
+      updatePlayer();
+    });
+  }
+
+  function togglePause() {
+    if (phase !== 'playing') return;
+    show._webTogglePause();
+    updatePlayer();
+  }
+
+  // On a touch screen in full screen the line is hidden: a tap shows it for a few seconds.
+  let tapTimer = 0;
+  function showLineAfterTap(ev) {
+    if (ev.pointerType !== 'touch' || !document.fullscreenElement) return;
+    document.body.classList.add('tapped');
+    clearTimeout(tapTimer);
+    tapTimer = setTimeout(() => document.body.classList.remove('tapped'), 4000);
+  }
+
+  seekBar.addEventListener('input', () => {
+    seeking = phase === 'playing';
+    if (seeking) timeText.textContent = '→ ' + timeOf(Number(seekBar.value));
+  });
+  seekBar.addEventListener('change', () => seekTo(Number(seekBar.value)));
+  pauseButton.addEventListener('click', togglePause);
+  document.addEventListener('pointerdown', showLineAfterTap);
 
   async function renderStill(seconds) {
     phase = 'still';
@@ -250,6 +325,15 @@ var zorvanePage = (function () {
     musicVolume: () => (show ? show._webMusicVolume() : null),
     counts: () => ({ frames, animationFrames }),
     musicFading: () => (show ? show._webMusicFading() : null),
+    paused: () => (show && phase === 'playing' ? !!show._webPaused() : null),
+    screenHash: () => (show && phase === 'playing' ? show.UTF8ToString(show._webScreenHash()) : null),
+    // Where the last jump landed costs: milliseconds of the synchronous call, for measurements.
+    timeSeek(seconds) {
+      const t0 = performance.now();
+      show._webSeek(seconds);
+      updatePlayer();
+      return performance.now() - t0;
+    },
     // Every frame's screen hash on a virtual clock, in a separate instance.
     async frameHashes(fps) {
       const m = await createZorvane(moduleOptions());
