@@ -3,9 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,8 +44,11 @@ std::string atFrame(long long n) {
     return text;
 }
 
-// Capture's frames at the given grid frames, as PNG files named after them in `dir`.
-void captureFrames(const std::string& dir, const std::vector<long long>& frames) {
+// Capture's frames at the given grid frames, as PNG files named after them in `dir`
+// (a frame listed twice is drawn once: capture refuses one file named for two outputs).
+void captureFrames(const std::string& dir, std::vector<long long> frames) {
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     std::vector<std::string> command = {"./capture"};
     for (long long n : frames) {
         command.insert(command.end(), {"--at", atFrame(n), "--png", dir + "/capture_" + std::to_string(n) + ".png"});
