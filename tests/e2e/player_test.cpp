@@ -155,7 +155,8 @@ double rmsOfFile(const std::string& file) {
 
 TEST(Player, FromPlacesTheMusicAtTheSameTime) {
     if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
-    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
+    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about 1.7 times the
+    // RMS (the mastering lifts the opening), and a --from that missed the music would give 1.
     double rms[2];
     const char* from[2] = {"0", "30"};
     for (int k = 0; k < 2; ++k) {
@@ -168,7 +169,7 @@ TEST(Player, FromPlacesTheMusicAtTheSameTime) {
         std::remove(file.c_str());
     }
     EXPECT_GT(rms[0], 100) << "no music from 0 s";
-    EXPECT_GT(rms[1], 2 * rms[0]) << "from 0 s: " << rms[0] << ", from 30 s: " << rms[1];
+    EXPECT_GT(rms[1], 1.4 * rms[0]) << "from 0 s: " << rms[0] << ", from 30 s: " << rms[1];
 }
 
 TEST(Player, LoopStartsTheShowAgain) {
