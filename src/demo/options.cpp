@@ -25,6 +25,8 @@ const char kPlayerHelp[] =
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
+    "Numbers are plain decimals, as zorvane-capture reads them: K is digits (3), SECONDS\n"
+    "digits with at most one point (80 or 80.5); no sign, exponent or blank.\n"
     "Keys: + or = louder, - softer, F11 or Alt+Enter full screen, Escape leaves.\n"
     "The assets are taken from --data DIR, else from the first of: the current folder,\n"
     "the program's folder, ../share/zorvane beside the program's folder.\n"
@@ -47,6 +49,7 @@ const OptionSpec kOptions[] = {
 };
 
 bool parseScale(const std::string& text, int& out) {
+    if (!isPlainDecimal(text.c_str(), false)) return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -56,6 +59,7 @@ bool parseScale(const std::string& text, int& out) {
 }
 
 bool parseFrom(const std::string& text, Uint32& ms) {
+    if (!isPlainDecimal(text.c_str(), true)) return false;
     errno = 0;
     char* end = nullptr;
     const double s = std::strtod(text.c_str(), &end);

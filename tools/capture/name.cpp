@@ -1,0 +1,18 @@
+// The capture tool's name as it was started, for its usage and every message.
+#include <cstring>
+#include <string>
+
+#include "capture.h"
+
+namespace {
+std::string gName = "zorvane-capture"; // global: set once by main, before any message
+}
+
+void setCaptureName(const char* argv0) {
+    if (!argv0) return;
+    const char* slash = std::strrchr(argv0, '/');
+    const char* base = slash ? slash + 1 : argv0;
+    if (*base) gName = base;
+}
+
+const char* captureName() { return gName.c_str(); }
