@@ -42,6 +42,14 @@ install)
   plays_to_the_end "$prefix/bin/zorvane"
   # The capture tool finds the same assets, and writes where it was started.
   [ "$("$prefix/bin/zorvane-capture" --version)" = "zorvane-capture $version" ] || fail "capture --version"
+  # Installed, it names itself so in its help and its usage, and needs no run folder.
+  help=$("$prefix/bin/zorvane-capture" --help)
+  [[ $help == "usage: zorvane-capture "* ]] || fail "zorvane-capture --help begins '${help%%$'\n'*}'"
+  ! grep -q "run folder" <<<"$help" || fail "zorvane-capture --help still sends the user to the run folder"
+  refused=$("$prefix/bin/zorvane-capture" --from 1e2 --video v.mp4 2>&1) && fail "zorvane-capture took --from 1e2"
+  grep -q "^zorvane-capture: --from wants seconds" <<<"$refused" || fail "the refusal of --from 1e2: $refused"
+  grep -q "^usage: zorvane-capture " <<<"$refused" || fail "no usage naming zorvane-capture: $refused"
+  echo "ok: zorvane-capture names itself in its help and usage"
   (cd "$scratch/elsewhere" && "$prefix/bin/zorvane-capture" --at 100 --png f100.png >/dev/null) ||
     fail "zorvane-capture failed"
   [ -s "$scratch/elsewhere/f100.png" ] || fail "zorvane-capture wrote no f100.png where it was started"

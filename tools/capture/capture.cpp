@@ -152,6 +152,9 @@ static int startEncoders(Run& r, bool haveMusic) {
     if (r.out.video) {
         if (!haveMusic && !r.out.video->palette)
             say(kDone, std::string(kMusicFile) + " is missing from the asset folder: the video gets a silent track");
+        const std::string cost =
+            r.out.video->lossless ? losslessCostNote(r.opt.scale, r.range.last - r.range.first + 1, r.opt.fps) : "";
+        if (!cost.empty()) say(kDone, cost);
         const auto args = videoArguments(*r.out.video, r.out.videoFile.temp, r.opt.fps, r.opt.scale, r.range.sound, haveMusic);
         if (!ffmpegStart(r.video, args, true, error)) return say(kFailed, error);
     }

@@ -70,6 +70,10 @@ struct Format {
     bool palette;        // an animated GIF: one palette for the clip, no sound
 };
 
+// What `frames` of a lossless video at `scale` will cost in size and processor
+// time, and what --scale 1 would cost instead, in one line; empty at scale 1.
+std::string losslessCostNote(int scale, long long frames, int fps);
+
 // The format named by the file's extension (any case) for that kind, or null.
 const Format* formatFor(const std::string& file, OutputKind kind);
 // "'.avi' is not a video format: use .mp4, .webm, .mkv or .gif"

@@ -9,10 +9,9 @@ std::string gName = "zorvane-capture"; // global: set once by main, before any m
 }
 
 void setCaptureName(const char* argv0) {
-    if (!argv0) return;
-    const char* slash = std::strrchr(argv0, '/');
+    const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
     const char* base = slash ? slash + 1 : argv0;
-    if (*base) gName = base;
+    gName = base && *base ? base : "zorvane-capture";
 }
 
 const char* captureName() { return gName.c_str(); }
