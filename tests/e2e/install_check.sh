@@ -54,6 +54,12 @@ install)
     fail "zorvane-capture failed"
   [ -s "$scratch/elsewhere/f100.png" ] || fail "zorvane-capture wrote no f100.png where it was started"
   echo "ok: zorvane-capture $version wrote f100.png from $scratch/elsewhere"
+  # The README's uninstall: install again (which writes the manifest afresh for this prefix), then remove what it lists.
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  xargs -d '\n' rm -f -- <"$build/install_manifest.txt"
+  left=$(find "$prefix" -type f | head -3)
+  [ -z "$left" ] || fail "the uninstall left $left"
+  echo "ok: the files listed in install_manifest.txt were every file installed"
   ;;
 package)
   cpack -G DEB -B "$scratch/pkg" --config "$build/CPackConfig.cmake" >/dev/null
