@@ -106,6 +106,8 @@ TEST(MusicMaster, silence_stays_silent) {
     EXPECT_EQ(masterSong(quiet, kSampleRate), quiet);
     EXPECT_TRUE(masterSong({}, kSampleRate).empty());
     EXPECT_EQ(masterSong({0.1f, 0.1f, 0.1f}, kSampleRate).size(), 2u) << "the trailing half frame";
+    // Too short to measure its loudness, still held under the ceiling.
+    for (float v : masterSong(tone(0.2, 997, 1, -1), kSampleRate)) ASSERT_LE(std::fabs(v), kMasterCeiling);
 }
 
 // The file in the run folder as the demo decodes it: the encoder's overshoot stays inside full scale.

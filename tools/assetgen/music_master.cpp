@@ -108,12 +108,13 @@ std::vector<float> masterSong(const std::vector<float>& mix, int rate) {
     std::vector<float> out = levelled;
     for (int round = 0; round < kLoudnessRounds; ++round) {
         const double now = integratedLoudness(out, rate);
-        if (!std::isfinite(now)) return out;
+        if (!std::isfinite(now)) break; // silence, or too short to measure: no loudness to aim at
         gainDb += target - now;
         const float g = static_cast<float>(dbToGain(gainDb));
         for (size_t i = 0; i < out.size(); ++i) out[i] = levelled[i] * g;
         compress(out, rate);
         limit(out, rate);
     }
+    limit(out, rate); // again, for what could not be measured; a limited track passes unchanged
     return out;
 }
