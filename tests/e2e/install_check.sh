@@ -100,7 +100,7 @@ readme)
     fail "building $targets failed: $(tail -5 "$scratch/log.txt")"
   prefix="$scratch/prefix"
   cmake --install "$fresh" --prefix "$prefix" >"$scratch/log.txt" 2>&1 ||
-    fail "cmake --install right after the targets play.sh builds ($targets): $(tail -3 "$scratch/log.txt")"
+    fail "cmake --install right after the targets play.sh builds ($targets): $(grep -m1 -A1 'CMake Error' "$scratch/log.txt")"
   for f in "${files[@]}"; do [ -f "$prefix/$f" ] || fail "the install has no $f"; done
   echo "ok: after --target $targets, cmake --install put all ${#files[@]} files under the prefix"
   (cd "$fresh" && cpack >"$scratch/log.txt" 2>&1) || fail "cpack failed: $(tail -3 "$scratch/log.txt")"
