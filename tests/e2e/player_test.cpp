@@ -59,6 +59,7 @@ TEST(Player, BadOptionPrintsOneLineAndTheUsageAndStartsNothing) {
         {"unknown", {"--bogus"}, "zorvane: unrecognized option '--bogus'"},
         {"scale_out_of_range", {"--scale", "0"}, "zorvane: --scale wants a whole number from 1 to 10, not '0'"},
         {"from_past_the_end", {"--from=200"}, "zorvane: --from wants seconds from 0 to 140.999, not '200'"},
+        {"from_with_an_exponent", {"--from", "1e2"}, "zorvane: --from wants seconds from 0 to 140.999, not '1e2'"},
         {"missing_value", {"--data"}, "zorvane: option '--data' requires an argument"},
         {"bad_after_good", {"--mute", "now"}, "zorvane: unexpected argument 'now'"},
     };
