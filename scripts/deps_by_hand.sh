@@ -24,6 +24,7 @@ fi
 Install these by hand, then run the command again:
   Fedora: sudo dnf install cmake gcc-c++ make pkgconf-pkg-config sdl12-compat-devel SDL_mixer-devel
             libvorbis-devel libogg-devel libpng-devel gtest-devel google-benchmark-devel ffmpeg-free
+          (ffmpeg-free cannot write H.264: for .mp4 videos take ffmpeg from RPM Fusion)
   Arch:   sudo pacman -S --needed cmake gcc make pkgconf sdl12-compat sdl_mixer libvorbis libogg
             libpng gtest benchmark ffmpeg
   Others: CMake, a C++17 compiler, pkg-config, sdl12-compat (or SDL 1.2) and SDL_mixer 1.2 with their
