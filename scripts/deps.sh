@@ -10,6 +10,11 @@ packages=(
   x11-utils xdotool dpkg-dev file lintian
 )
 
+# Elsewhere the same libraries have other package names: say which, rather than fail on apt-get.
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  exec bash "$(dirname "$0")/deps_by_hand.sh"
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

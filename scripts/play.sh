@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target zorvane assets capture
+# The demo, the capture tool, the assets, and the icon and manual that cmake --install and cpack also take.
+cmake --build build -j"$(nproc)" --target installable
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ $# -gt 0 ]; then
   # The demo scales its window x3 with sharp pixels itself, and finds its assets beside it.

@@ -26,6 +26,8 @@ const char kPlayerHelp[] =
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
+    "Numbers are plain decimals, as zorvane-capture reads them: K is digits (3), SECONDS\n"
+    "digits with at most one point (80 or 80.5); no sign, exponent or blank.\n"
     "Keys: + or = louder, - softer, F11 or Alt+Enter full screen, Escape leaves,\n"
     "Space pauses and goes on, Left and Right jump 5 s, Home goes to the start,\n"
     "and while paused . and , show the next and the previous frame.\n"
@@ -51,6 +53,7 @@ const OptionSpec kOptions[] = {
 };
 
 bool parseScale(const std::string& text, int& out) {
+    if (!isPlainDecimal(text.c_str(), false)) return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -60,6 +63,7 @@ bool parseScale(const std::string& text, int& out) {
 }
 
 bool parseFrom(const std::string& text, Uint32& ms) {
+    if (!isPlainDecimal(text.c_str(), true)) return false;
     errno = 0;
     char* end = nullptr;
     const double s = std::strtod(text.c_str(), &end);

@@ -36,6 +36,11 @@ struct PlayerOptions {
 constexpr int kMaxScale = 10;
 constexpr Uint32 kShowMs = 141000; // --from must start before the end
 
+// True for digits with at most one decimal point and nothing else (no sign,
+// blank, exponent, hex, inf or nan); `fraction` false allows digits only.
+// The demo and the capture tool read every number by this rule.
+bool isPlainDecimal(const char* text, bool fraction);
+
 extern const char kPlayerUsage[]; // "Usage: ..." and the hint to --help, two lines
 extern const char kPlayerHelp[];  // what each option does
 // GNU style: --name, --name=value, --name value; the last of a repeated option

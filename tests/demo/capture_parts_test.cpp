@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "player.h"
 #include "test_support.h"
 
 namespace {

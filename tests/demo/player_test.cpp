@@ -46,6 +46,10 @@ TEST(PlayerOptions, GnuFormsAndDefaults) {
         {"from_in_seconds", {"--from", "50.5"}, with([](PlayerOptions& o) { o.fromMs = 50500; })},
         {"from_rounds_to_the_millisecond", {"--from=0.0004"}, with([](PlayerOptions& o) { o.fromMs = 0; })},
         {"from_just_before_the_end", {"--from", "140.999"}, with([](PlayerOptions& o) { o.fromMs = 140999; })},
+        // The capture tool's plain decimals: a point at either end, leading zeros.
+        {"from_a_point_first", {"--from", ".5"}, with([](PlayerOptions& o) { o.fromMs = 500; })},
+        {"from_a_point_last", {"--from=80."}, with([](PlayerOptions& o) { o.fromMs = 80000; })},
+        {"scale_leading_zero", {"--scale", "04"}, with([](PlayerOptions& o) { o.scale = 4; o.scaleGiven = true; })},
         {"data_folder", {"--data", "some/dir"}, with([](PlayerOptions& o) { o.dataDir = "some/dir"; })},
         {"data_with_equals_in_the_name", {"--data=a=b"}, with([](PlayerOptions& o) { o.dataDir = "a=b"; })},
         {"help", {"--help"}, with([](PlayerOptions& o) { o.help = true; })},
@@ -95,6 +99,16 @@ TEST(PlayerOptions, BadOptionsAndValuesSayWhatWasWrong) {
         {"from_not_a_number", {"--from", "nan"}, "not 'nan'"},
         {"from_minutes_and_seconds", {"--from=1:20"}, "not '1:20'"},
         {"from_huge", {"--from", "1e300"}, "not '1e300'"},
+        // Read as capture reads seconds and whole numbers: what strtod or strtol would also take is refused.
+        {"from_exponent", {"--from", "1e2"}, "--from wants seconds from 0 to 140.999, not '1e2'"},
+        {"from_plus_sign", {"--from", "+5"}, "not '+5'"},
+        {"from_leading_blank", {"--from", " 5"}, "not ' 5'"},
+        {"from_hex", {"--from", "0x10"}, "not '0x10'"},
+        {"from_infinity", {"--from", "inf"}, "not 'inf'"},
+        {"from_decimal_comma", {"--from", "5,5"}, "not '5,5'"},
+        {"scale_plus_sign", {"--scale", "+3"}, "--scale wants a whole number from 1 to 10, not '+3'"},
+        {"scale_leading_blank", {"--scale", " 3"}, "not ' 3'"},
+        {"scale_with_a_point", {"--scale", "3.0"}, "not '3.0'"},
         {"data_empty", {"--data="}, "--data wants a folder, not an empty name"},
     };
     for (const Case& c : cases) {

@@ -59,6 +59,7 @@ TEST(Player, BadOptionPrintsOneLineAndTheUsageAndStartsNothing) {
         {"unknown", {"--bogus"}, "zorvane: unrecognized option '--bogus'"},
         {"scale_out_of_range", {"--scale", "0"}, "zorvane: --scale wants a whole number from 1 to 10, not '0'"},
         {"from_past_the_end", {"--from=200"}, "zorvane: --from wants seconds from 0 to 140.999, not '200'"},
+        {"from_with_an_exponent", {"--from", "1e2"}, "zorvane: --from wants seconds from 0 to 140.999, not '1e2'"},
         {"missing_value", {"--data"}, "zorvane: option '--data' requires an argument"},
         {"bad_after_good", {"--mute", "now"}, "zorvane: unexpected argument 'now'"},
     };
@@ -157,7 +158,8 @@ double rmsOfFile(const std::string& file) {
 
 TEST(Player, FromPlacesTheMusicAtTheSameTime) {
     if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
-    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
+    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about 1.7 times the
+    // RMS (the mastering lifts the opening), and a --from that missed the music would give 1.
     double rms[2];
     const char* from[2] = {"0", "30"};
     for (int k = 0; k < 2; ++k) {
@@ -170,7 +172,7 @@ TEST(Player, FromPlacesTheMusicAtTheSameTime) {
         std::remove(file.c_str());
     }
     EXPECT_GT(rms[0], 100) << "no music from 0 s";
-    EXPECT_GT(rms[1], 2 * rms[0]) << "from 0 s: " << rms[0] << ", from 30 s: " << rms[1];
+    EXPECT_GT(rms[1], 1.4 * rms[0]) << "from 0 s: " << rms[0] << ", from 30 s: " << rms[1];
 }
 
 TEST(Player, LoopStartsTheShowAgain) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "assetgen.h"
+#include "music_master.h"
 #include "music_song.h"
 #include "music_vorbis.h"
 
@@ -10,7 +11,7 @@ constexpr float kQuality = 0.35f; // VBR, about 64 kbit/s at 22050 Hz stereo
 bool writeMusic(const std::string& dir) {
     const std::string path = dir + "/quick5.ogg";
     const std::vector<uint8_t> ogg =
-        encodeOggVorbis(renderSong(kSongFrames), kSampleRate, kQuality,
+        encodeOggVorbis(masterSong(renderSong(kSongFrames), kSampleRate), kSampleRate, kQuality,
                         {{"TITLE", "quick5"}, {"ARTIST", "byteHowler"}, {"ALBUM", "ZORVANE gp2x demo"}});
     if (ogg.empty()) {
         std::fprintf(stderr, "assetgen: the Vorbis encoder refused the music\n");

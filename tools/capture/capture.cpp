@@ -41,7 +41,7 @@ static Uint32 fadeStartMs(int fps) {
 }
 
 static int say(int status, const std::string& message) {
-    std::fprintf(stderr, "capture: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", captureName(), message.c_str());
     return status;
 }
 
@@ -175,6 +175,9 @@ static int startEncoders(Run& r, bool haveMusic) {
     if (r.out.video) {
         if (!haveMusic && !r.out.video->palette)
             say(kDone, std::string(kMusicFile) + " is missing from the asset folder: the video gets a silent track");
+        const std::string cost =
+            r.out.video->lossless ? losslessCostNote(r.opt.scale, r.range.last - r.range.first + 1, r.opt.fps) : "";
+        if (!cost.empty()) say(kDone, cost);
         const auto args = videoArguments(*r.out.video, r.out.videoFile.temp, r.opt.fps, r.opt.scale, r.range.sound, haveMusic);
         if (!ffmpegStart(r.video, args, true, error)) return say(kFailed, error);
     }
@@ -278,15 +281,17 @@ int main(int argc, char** argv) {
             std::printf("zorvane-capture %s\n", playerVersion());
             return kDone;
         }
+    setCaptureName(argc > 0 ? argv[0] : nullptr);
     const auto started = std::chrono::steady_clock::now();
     CaptureOptions opt;
     std::string error;
     if (!parseCaptureOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "capture: %s\n%s(capture --help says more)\n", error.c_str(), kCaptureUsageLine);
+        std::fprintf(stderr, "%s: %s\n%s(%s --help says more)\n", captureName(), error.c_str(), captureUsage().c_str(),
+                     captureName());
         return kRefused;
     }
     if (opt.help) {
-        std::fputs(kCaptureUsageLine, stdout);
+        std::fputs(captureUsage().c_str(), stdout);
         std::fputs(kCaptureHelp, stdout);
         return kDone;
     }

@@ -48,13 +48,15 @@ struct CaptureOptions {
     bool help = false;
 };
 
-extern const char kCaptureUsageLine[];
+// The name the tool was started by, argv[0]'s base name: "capture" in the run
+// folder, "zorvane-capture" installed (also when argv[0] is missing or empty).
+void setCaptureName(const char* argv0);
+const char* captureName();
+
+std::string captureUsage();       // "usage: NAME [--video FILE] ...", two lines
 extern const char kCaptureHelp[]; // what each option does, after the usage line
 // Fills `out` from the arguments; false with a one-line reason in `error`.
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string& error);
-// True for digits with at most one decimal point and nothing else (no sign,
-// blank, exponent, hex, inf or nan); `fraction` false allows digits only.
-bool isPlainDecimal(const char* text, bool fraction);
 
 // --- output formats (formats.cpp) --------------------------------------------
 enum class OutputKind { Video, Audio };
@@ -67,6 +69,10 @@ struct Format {
     bool lossless;       // the frames go in as RGB and come out exactly
     bool palette;        // an animated GIF: one palette for the clip, no sound
 };
+
+// What `frames` of a lossless video at `scale` will cost in size and processor
+// time, and what --scale 1 would cost instead, in one line; empty at scale 1.
+std::string losslessCostNote(int scale, long long frames, int fps);
 
 // The format named by the file's extension (any case) for that kind, or null.
 const Format* formatFor(const std::string& file, OutputKind kind);

@@ -1,6 +1,5 @@
 // The capture tool's command line: the outputs, the range, the frame rate and the scale.
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,10 +7,13 @@
 
 #include "capture.h"
 #include "demo.h"
+#include "player.h"
 
-const char kCaptureUsageLine[] =
-    "usage: capture [--video FILE] [--frames DIR] [--audio FILE] [--from S] [--to S] [--fps N] [--scale K]\n"
-    "               [--at SECONDS --png FILE]... [--sheet FILE]\n";
+std::string captureUsage() {
+    const std::string name = captureName();
+    return "usage: " + name + " [--video FILE] [--frames DIR] [--audio FILE] [--from S] [--to S] [--fps N] [--scale K]\n" +
+           std::string(name.size() + 8, ' ') + "[--at SECONDS --png FILE]... [--sheet FILE]\n";
+}
 const char kCaptureHelp[] =
     "  --video FILE             the demo as a video, its format by the extension:\n"
     "                             .mp4  H.264 + AAC, plays everywhere\n"
@@ -26,21 +28,14 @@ const char kCaptureHelp[] =
     "  --fps N                  frames per second of the virtual clock (1-1000; default 60, 25 for a GIF)\n"
     "  --scale K                nearest-neighbour scale (1-16; default 4 for a video, 2 for a GIF,\n"
     "                           1 for pictures alone; one scale for every output of a run)\n"
-    "Seconds are plain decimals (12 or 12.5). Files are written under a temporary name beside\n"
-    "the target and renamed when complete. Run it in the run folder, where the demo's assets are.\n";
+    "Numbers are plain decimals, as the demo reads them: N and K are digits (4), seconds digits\n"
+    "with at most one point (12 or 12.5); no sign, exponent or blank. The assets are found as the\n"
+    "demo finds them (the current folder, the program's folder, ../share/zorvane beside it); files\n"
+    "are named from the folder it is started in, written under a temporary name beside the target\n"
+    "and renamed when complete.\n";
 
 constexpr double kMaxSeconds = 100000; // far past the end; keeps the microseconds in range
 constexpr size_t kMaxDigits = 12;      // more would only be leading zeros or out of range
-
-bool isPlainDecimal(const char* text, bool fraction) {
-    size_t digits = 0, points = 0;
-    for (const char* p = text; *p; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p))) ++digits;
-        else if (*p == '.' && fraction) ++points;
-        else return false;
-    }
-    return digits > 0 && points <= 1;
-}
 
 static bool parseInt(const char* text, int lo, int hi, int& out) {
     if (!isPlainDecimal(text, false) || std::strlen(text) > kMaxDigits) return false;

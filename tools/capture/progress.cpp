@@ -27,7 +27,7 @@ void Progress::update(long long done) {
         drawn_ = true;
         const int filled = static_cast<int>(done * kBarWidth / total_);
         const std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '-');
-        std::fprintf(stderr, "\r\033[Kcapture [%s] %3lld%%  %.0f fps  %.0f s left", bar.c_str(), done * 100 / total_,
+        std::fprintf(stderr, "\r\033[K%s [%s] %3lld%%  %.0f fps  %.0f s left", captureName(), bar.c_str(), done * 100 / total_,
                      rate, left);
         std::fflush(stderr);
         return;
@@ -35,8 +35,8 @@ void Progress::update(long long done) {
     const int tenth = static_cast<int>(done * 10 / total_);
     if (tenth <= lastTenth_) return;
     lastTenth_ = tenth;
-    std::fprintf(stderr, "capture: %3d%%  %lld of %lld frames (%.1f s of video at %d fps), %.0f fps, %.0f s left\n",
-                 tenth * 10, done, total_, done / double(fps_), fps_, rate, left);
+    std::fprintf(stderr, "%s: %3d%%  %lld of %lld frames (%.1f s of video at %d fps), %.0f fps, %.0f s left\n",
+                 captureName(), tenth * 10, done, total_, done / double(fps_), fps_, rate, left);
 }
 
 void Progress::finish() {
