@@ -91,7 +91,7 @@ double rmsOfLastSecond(const std::string& file) {
 
 TEST(PlayerKeys, TheMusicFollowsTheJumps) {
     if (access(DEMO_RUN_DIR "/quick5.ogg", R_OK) != 0) GTEST_SKIP() << "no music in the run folder";
-    // The track's first seconds are a soft pad; at 30 s the drums and bass play, about three times as loud.
+    // The track's first seconds are a soft pad; at 30 s the drums and bass play, clearly louder.
     // Six presses of Right or Left after the second frame move the show, and the music with it, by 30 s;
     // the last of two seconds is heard after the jump.
     const char* kRight6 = "275,275,275,275,275,275";
@@ -115,9 +115,11 @@ TEST(PlayerKeys, TheMusicFollowsTheJumps) {
     }
     std::printf("last second's RMS: at 0 s %.0f, at 30 s %.0f, moved to 30 s %.0f, moved to 0 s %.0f\n", rms[0], rms[1],
                 rms[2], rms[3]);
-    EXPECT_GT(rms[1], 2 * rms[0]) << "at 0 s: " << rms[0] << ", at 30 s: " << rms[1];
-    EXPECT_GT(rms[2], 2 * rms[0]) << "moved to 30 s: " << rms[2] << ", at 0 s: " << rms[0];
-    EXPECT_LT(rms[3], rms[1] / 2) << "moved to 0 s: " << rms[3] << ", at 30 s: " << rms[1];
+    // The mastered opening is lifted towards the groove (about 1.6 times quieter now, not 3): so each jump
+    // is judged against the plain start at its landing place, and the two places must stay apart.
+    EXPECT_GT(rms[1], 1.3 * rms[0]) << "at 0 s: " << rms[0] << ", at 30 s: " << rms[1];
+    EXPECT_NEAR(rms[2], rms[1], 0.15 * rms[1]) << "moved to 30 s: " << rms[2] << ", at 30 s: " << rms[1];
+    EXPECT_NEAR(rms[3], rms[0], 0.15 * rms[0]) << "moved to 0 s: " << rms[3] << ", at 0 s: " << rms[0];
 }
 
 bool haveX() { return onPath("xvfb-run") && onPath("xwininfo") && onPath("xprop") && onPath("xdotool"); }
