@@ -33,10 +33,9 @@ Uint32 lateClock() { return clockOffsetMs + (SDL_GetTicks() - clockBaseMs); }
 // `atUs` microseconds is the last one whose time is at or before it.
 bool isFrameAt(long long n, long long atUs, int fps) { return (n + 1) * 1000000LL > atUs * fps; }
 
-// Runs frames 0, 1, ... at a virtual clock until the frame at `seconds` (or
+// Runs frames 0, 1, ... at a virtual clock until the frame at `atUs` (or
 // the show's end) has been drawn, unseen; returns its number.
-long long renderUnseen(double seconds, int fps) {
-    const long long atUs = static_cast<long long>(seconds * 1e6 + 0.5);
+long long renderUnseen(long long atUs, int fps) {
     webVideoPresent(0);
     long long n = 0;
     for (;; ++n) {
@@ -56,17 +55,18 @@ extern "C" {
 // Starts the show with sound. Call it from a user gesture, after the page has
 // made its audio context. Returns the frame number the show starts after.
 EMSCRIPTEN_KEEPALIVE int webStart(double fromSeconds) {
-    if (fromSeconds <= 0) {
+    const long long fromUs = showMicroseconds(fromSeconds); // the query string's number, whatever it was
+    if (fromUs == 0) {
         demoStartup(true);
         return 0;
     }
     gfxSetClockSource(virtualClock);
     demoStartup(true);
-    const long long n = renderUnseen(fromSeconds, 60);
-    clockOffsetMs = static_cast<Uint32>(fromSeconds * 1000 + 0.5);
+    const long long n = renderUnseen(fromUs, 60);
+    clockOffsetMs = static_cast<Uint32>((fromUs + 500) / 1000);
     clockBaseMs = SDL_GetTicks();
     gfxSetClockSource(lateClock);
-    Mix_SetMusicPosition(fromSeconds); // the music plays from the same time
+    Mix_SetMusicPosition(fromUs / 1e6); // the music plays from the same time
     webVideoPresent(1);
     return static_cast<int>(n);
 }
@@ -84,7 +84,7 @@ EMSCRIPTEN_KEEPALIVE void webStop() { demoShutdown(); }
 EMSCRIPTEN_KEEPALIVE int webRenderAt(double seconds) {
     gfxSetClockSource(virtualClock);
     demoStartup(false);
-    const long long n = renderUnseen(seconds, 60);
+    const long long n = renderUnseen(showMicroseconds(seconds), 60);
     webVideoPresent(1);
     return static_cast<int>(n);
 }
