@@ -1,6 +1,9 @@
 /* Preloaded into the demo by the end-to-end tests: watches SDL_Flip from outside the program.
  *
- *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds
+ *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds, then the
+ *                        microseconds from the program's last wake from SDL_Delay to the
+ *                        flip's end (what the frame cost to draw and show), or -1 before
+ *                        its first SDL_Delay
  *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
  *   FLIP_QUIT_AFTER=N    after flip N, an SDL_QUIT event, as closing the window would
  *   FLIP_QUIT_AFTER_MS=T the same once T ms have passed since the first flip, however slow the start-up
@@ -31,6 +34,15 @@ static long envNumber(const char* name) {
     return v ? strtol(v, NULL, 10) : 0;
 }
 
+static long long wokeUs = -1; /* when SDL_Delay last returned */
+
+void SDL_Delay(Uint32 ms) {
+    static void (*realDelay)(Uint32);
+    if (!realDelay) realDelay = (void (*)(Uint32))dlsym(RTLD_NEXT, "SDL_Delay");
+    realDelay(ms);
+    wokeUs = nowUs();
+}
+
 int SDL_Flip(SDL_Surface* screen) {
     static int (*realFlip)(SDL_Surface*);
     static FILE* log;
@@ -42,13 +54,14 @@ int SDL_Flip(SDL_Surface* screen) {
     }
     const long long us = nowUs();
     if (++flips == 1) firstUs = us;
-    if (log) {
-        fprintf(log, "%lld\n", us);
-        fflush(log);
-    }
     if (getenv("FLIP_SHOT") && flips == envNumber("FLIP_SHOT_AT")) SDL_SaveBMP(screen, getenv("FLIP_SHOT"));
     if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
     const long afterMs = envNumber("FLIP_QUIT_AFTER_MS");
     if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */
-    return realFlip(screen);
+    const int result = realFlip(screen);
+    if (log) {
+        fprintf(log, "%lld %lld\n", us, wokeUs < 0 ? -1 : nowUs() - wokeUs);
+        fflush(log);
+    }
+    return result;
 }
