@@ -105,15 +105,16 @@ echo "frames compared with x86-64: $(wc -l <<<"$native") (at 20.5, 50.25, 72.3, 
 # The music: the ARM build's SDL_mixer decodes quick5.ogg as the desktop's
 # does (two seconds from 30 s in, what the mixer hands the dummy device).
 music=$(mktemp -d)
-(cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 30 2 "$music/x86.raw")
+(cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 30 2 "$music/x86.raw") || true
 arm "$root/build-arm/demo/run/musicdump" 30 2 "$music/arm.raw" || true
-if [ -s "$music/arm.raw" ]; then
+if [ -s "$music/x86.raw" ] && [ -s "$music/arm.raw" ]; then
   # samples, their rms on ARM, the largest difference between the two
   read -r samples rms diff < <(paste <(od -An -v -t d2 -w2 "$music/x86.raw") <(od -An -v -t d2 -w2 "$music/arm.raw") |
     awk '{ n++; s += $2 * $2; d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d }
          END { printf "%d %d %d\n", n, sqrt(s / (n ? n : 1)), m + 0 }')
-  [ "$samples" = $((2 * 22050 * 2)) ] && [ "$rms" -gt 1000 ] && [ "$diff" -le 2 ]
-  result $? "music under qemu-arm: $samples samples, rms $rms, off from x86-64 by up to $diff"
+  ok=1
+  [ "$samples" = $((2 * 22050 * 2)) ] && [ "$rms" -gt 1000 ] && [ "$diff" -le 2 ] && ok=0
+  result $ok "music under qemu-arm: $samples samples, rms $rms, off from x86-64 by up to $diff"
   echo "music under qemu-arm: $samples samples (2 s of stereo), rms $rms, off from x86-64 by at most $diff"
 else
   arm-linux-gnueabi-nm "$prefix/lib/libSDL_mixer.a" 2>/dev/null | grep -q ' U ov_open_callbacks' ||
