@@ -37,12 +37,13 @@ Uint32 FramePace::waitForNextFrame() {
     }
     // A frame shown late, followed by ones on time, could make 62 in a second
     // where the frames' own drawing times differ: the next one waits until the
-    // 60th frame before this one is a second old.
+    // 60th frame before this one is a second old, and a ms more because the
+    // clock truncates (1000 ms on it may be 999.x, and a flip takes less than 1).
     recent_[recentNext_] = now;
     recentNext_ = (recentNext_ + 1) % kRecent;
     if (recentCount_ < kRecent) ++recentCount_;
     if (recentCount_ == kRecent) { // this frame and the 60 before it
-        const Uint32 windowEnd = recent_[recentNext_] + 1000;
+        const Uint32 windowEnd = recent_[recentNext_] + 1001;
         if (static_cast<Sint32>(windowEnd - due) > 0) due = windowEnd;
     }
 

@@ -275,7 +275,7 @@ TEST(FramePace, SixtyFramesASecondWhenEverySleepOverruns) {
         expectPaced(shown); // never more than 61 in any second
         // From frame 1, the first one the pace started: frame 0 was shown without a wait.
         const double seconds = (shown.back() - shown[1]) / 1000.0;
-        EXPECT_NEAR((shown.size() - 2) / seconds, 60.0, 0.1) << "a minute of frames took " << seconds << " s";
+        EXPECT_NEAR((shown.size() - 2) / seconds, 60.0, 0.15) << "a minute of frames took " << seconds << " s";
     }
 }
 
