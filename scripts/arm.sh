@@ -36,7 +36,14 @@ quiet() {
 
 prefix=$root/build-arm/clibs
 toolchain=$root/cmake/armv4t.cmake
+# A finished prefix is kept only while the recipe that built it is the same.
+recipe=$(sed -n '/^build_armv4t() {/,/^}/p' scripts/clibs.sh | sha256sum | cut -c1-16)
+if [ -f "$prefix/.done" ] && [ "$(cat "$prefix/.recipe" 2>/dev/null)" != "$recipe" ]; then
+  echo "The recipe of the ARM C libraries changed: building them again."
+  rm -rf "$prefix"
+fi
 bash scripts/clibs.sh armv4t "$prefix"
+echo "$recipe" >"$prefix/.recipe"
 if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B build-arm/gtest -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DDEMO_ARM_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -46,7 +53,7 @@ if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-quiet cmake --build build -j"$jobs" --target assets framehash
+quiet cmake --build build -j"$jobs" --target assets framehash musicdump
 
 cmake -S . -B build-arm/demo -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_ARM_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DDEMO_TOOLS=OFF -DDEMO_BENCH=OFF >/dev/null
@@ -94,6 +101,27 @@ while read -r frame ms hash; do
   result $? "frame $frame ($ms ms): x86-64 $hash, ARM ${armhash:-none}"
 done <<<"$native"
 echo "frames compared with x86-64: $(wc -l <<<"$native") (at 20.5, 50.25, 72.3, 100.7, 125.4 and 133.6 s)"
+
+# The music: the ARM build's SDL_mixer decodes quick5.ogg as the desktop's
+# does (two seconds from 30 s in, what the mixer hands the dummy device).
+music=$(mktemp -d)
+(cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 30 2 "$music/x86.raw") || true
+arm "$root/build-arm/demo/run/musicdump" 30 2 "$music/arm.raw" || true
+if [ -s "$music/x86.raw" ] && [ -s "$music/arm.raw" ]; then
+  # samples, their rms on ARM, the largest difference between the two
+  read -r samples rms diff < <(paste <(od -An -v -t d2 -w2 "$music/x86.raw") <(od -An -v -t d2 -w2 "$music/arm.raw") |
+    awk '{ n++; s += $2 * $2; d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d }
+         END { printf "%d %d %d\n", n, sqrt(s / (n ? n : 1)), m + 0 }')
+  ok=1
+  [ "$samples" = $((2 * 22050 * 2)) ] && [ "$rms" -gt 1000 ] && [ "$diff" -le 2 ] && ok=0
+  result $ok "music under qemu-arm: $samples samples, rms $rms, off from x86-64 by up to $diff"
+  echo "music under qemu-arm: $samples samples (2 s of stereo), rms $rms, off from x86-64 by at most $diff"
+else
+  arm-linux-gnueabi-nm "$prefix/lib/libSDL_mixer.a" 2>/dev/null | grep -q ' U ov_open_callbacks' ||
+    echo "(the ARM libSDL_mixer.a has no Ogg Vorbis: no ov_open_callbacks)"
+  result 1 "music under qemu-arm: nothing decoded"
+fi
+rm -rf "$music"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

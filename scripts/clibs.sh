@@ -111,11 +111,21 @@ build_armv4t() {
     && make -s -j"$jobs" -C lib && make -s -C lib install && make -s install-pkgconfigDATA \
     && make -s -C include install) >"$work/vorbis.log" 2>&1 || { tail -n 30 "$work/vorbis.log" >&2; exit 1; }
 
+  # The mixer's Ogg check links a test program against the static libraries in
+  # the prefix, which it finds only through these (libvorbis needs libm after
+  # it); when the check fails, configure merely warns, so it is checked here.
   fresh_copy sdl-mixer1.2 "$work/mixer"
   (cd "$work/mixer" && ./configure "${common[@]}" -q --with-sdl-prefix="$prefix" --disable-sdltest \
     --enable-music-ogg --disable-music-ogg-shared --disable-music-mod --disable-music-midi \
     --disable-music-mp3 --disable-music-flac --disable-music-cmd \
-    && make -s -j"$jobs" && make -s install) >"$work/mixer.log" 2>&1 ||
+    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" LIBS="-lvorbis -logg -lm") \
+    >"$work/mixer.log" 2>&1 || { tail -n 30 "$work/mixer.log" >&2; exit 1; }
+  if ! grep -q -- '-DOGG_MUSIC' "$work/mixer/Makefile"; then
+    grep -i 'ogg' "$work/mixer.log" "$work/mixer/config.log" | tail -n 20 >&2
+    echo "SDL_mixer for $host was configured without Ogg Vorbis: the demo's music would not play." >&2
+    exit 1
+  fi
+  (cd "$work/mixer" && make -s -j"$jobs" && make -s install) >>"$work/mixer.log" 2>&1 ||
     { tail -n 30 "$work/mixer.log" >&2; exit 1; }
 }
 

@@ -12,7 +12,6 @@
 //                      sound, as the desktop's capture and framehash tools run it.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -36,10 +35,9 @@ ShowControl* player = nullptr; // the show's clock and the player's controls, on
 // `atUs` microseconds is the last one whose time is at or before it.
 bool isFrameAt(long long n, long long atUs, int fps) { return (n + 1) * 1000000LL > atUs * fps; }
 
-// Runs frames 0, 1, ... at a virtual clock until the frame at `seconds` (or
+// Runs frames 0, 1, ... at a virtual clock until the frame at `atUs` (or
 // the show's end) has been drawn, unseen; returns its number.
-long long renderUnseen(double seconds, int fps) {
-    const long long atUs = static_cast<long long>(seconds * 1e6 + 0.5);
+long long renderUnseen(long long atUs, int fps) {
     webVideoPresent(0);
     long long n = 0;
     for (;; ++n) {
@@ -53,10 +51,8 @@ long long renderUnseen(double seconds, int fps) {
 std::string hashLines; // the last webFrameHashes answer, alive until the next call
 char screenHashText[17];
 
-constexpr double kShowSeconds = kEndTick / 2.0;
-Uint32 showMsOf(double seconds) { // NaN and anything out of the show land at its ends
-    return seconds > 0 ? static_cast<Uint32>(std::min(seconds, kShowSeconds) * 1000 + 0.5) : 0;
-}
+// Any number the page passes (the query string's, the seek bar's), as a time in the show.
+Uint32 showMsOf(double seconds) { return static_cast<Uint32>((showMicroseconds(seconds) + 500) / 1000); }
 
 } // namespace
 
@@ -106,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE const char* webScreenHash() {
 EMSCRIPTEN_KEEPALIVE int webRenderAt(double seconds) {
     gfxSetClockSource(virtualClock);
     demoStartup(false);
-    const long long n = renderUnseen(seconds, 60);
+    const long long n = renderUnseen(showMicroseconds(seconds), 60);
     webVideoPresent(1);
     return static_cast<int>(n);
 }

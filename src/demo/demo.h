@@ -82,5 +82,8 @@ int demoRun();
 // played again from its start with the clock back at 0 (the desktop
 // player's --loop): the next round then shows what the first did.
 void demoResetShow();
+// Seconds into the show as whole microseconds, clamped to the show: NaN and
+// anything negative are 0, anything past the end (infinity too) is the end.
+long long showMicroseconds(double seconds);
 
 #endif

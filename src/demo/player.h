@@ -72,21 +72,27 @@ constexpr Uint32 kYieldMs = 1;       // the loop's yield: the least wait after a
 
 // Frame n after the first is started, and so shown, no earlier than n/60 s
 // after the first was shown, on the clock seam (gfxTicks). A frame that ends
-// after the next one was due starts the count afresh: nothing is caught up,
-// so a slow machine waits only the yield and never bursts.
+// less than a period after the next one was due keeps that grid (the next
+// frame follows after the yield alone); one that ends a period or more late
+// starts the count afresh: nothing more is caught up, so a slow machine waits
+// only the yield. Never more than 61 frames are shown in any second.
 class FramePace {
 public:
     using Sleep = void (*)(Uint32 ms);
     explicit FramePace(Sleep sleep) : sleep_(sleep) {}
     // Call right after each frame is shown. Sleeps and returns the wait in ms.
     Uint32 waitForNextFrame();
-    void restart() { started_ = false; } // the clock jumped (the show starts again)
+    void restart(); // the clock jumped (the show starts again)
 
 private:
+    static constexpr Uint32 kRecent = kFramesPerSecond + 1;
     Sleep sleep_;
     bool started_ = false;
-    Uint32 anchorMs_ = 0; // when the frame counted as 0 was shown
-    Uint32 shown_ = 0;    // frames shown since then, 0..59
+    Uint32 anchorMs_ = 0;         // when the frame counted as 0 was shown
+    Uint32 shown_ = 0;            // frames shown since then, 0..59
+    Uint32 recent_[kRecent] = {}; // when the last 61 frames were shown, a ring
+    Uint32 recentNext_ = 0;       // the ring's oldest entry once it is full
+    Uint32 recentCount_ = 0;
 };
 
 #endif

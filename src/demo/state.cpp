@@ -4,6 +4,7 @@
 #include "gfx.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 // Defined in one file so that they are constructed in this order before main.
 DemoState demo;
@@ -12,6 +13,7 @@ FireEffect fire;
 PlasmaEffect plasma;
 
 constexpr Sint32 kStepMs = 55; // text and logo move at most once per step
+constexpr unsigned kStartSeed = 1; // rand()'s sequence in a program that never calls srand (C standard)
 
 bool stepDue(Uint32& stamp) {
     const Uint32 now = gfxTicks();
@@ -34,4 +36,5 @@ void demoResetShow() {
     fire.setPreset(2);
     std::fill(std::begin(bobs.age), std::end(bobs.age), 255); // cold, as the trails start
     bobs.pathIndex = 0;
+    std::srand(kStartSeed); // the fire's seed row draws the first round's numbers again
 }

@@ -204,12 +204,20 @@ void virtualSleep(Uint32 ms) {
     waits.push_back(ms);
 }
 
+// A busy machine's sleep: it wakes 1 to 5 ms late, in a fixed pseudo-random order.
+Uint32 oversleepSeed = 1;
+void oversleep(Uint32 ms) {
+    virtualSleep(ms);
+    oversleepSeed = oversleepSeed * 1103515245u + 12345u;
+    virtualNow += 1 + (oversleepSeed >> 16) % 5;
+}
+
 // Runs frames that take work[n] ms each from `start`; returns when each was shown.
-std::vector<Uint32> runFrames(Uint32 start, const std::vector<Uint32>& work) {
+std::vector<Uint32> runFrames(Uint32 start, const std::vector<Uint32>& work, FramePace::Sleep sleep = virtualSleep) {
     gfxSetClockSource(virtualClock);
     virtualNow = start;
     waits.clear();
-    FramePace pace(virtualSleep);
+    FramePace pace(sleep);
     std::vector<Uint32> shown;
     for (Uint32 w : work) {
         virtualNow += w; // drawing, then the flip
@@ -261,6 +269,28 @@ TEST(FramePace, SlowFrameIsFollowedByTheYieldAloneAndNoBurst) {
     EXPECT_EQ(waits[50], kYieldMs);
     EXPECT_EQ(waits[120], kYieldMs);
     for (size_t n = 52; n < 100; ++n) EXPECT_GE(shown[n] - shown[n - 1], 16u) << "no catching up at " << n;
+}
+
+// Frames that end a few ms late keep the grid: a late frame used to start the
+// count afresh, and on a busy machine every few frames lost part of a period.
+TEST(FramePace, SixtyFramesASecondWhenEverySleepOverruns) {
+    const struct Case {
+        const char* name;
+        Uint32 workMs;
+    } cases[] = {
+        {"frames_of_3_ms", 3},
+        {"frames_of_8_ms", 8},
+        {"frames_of_12_ms_sometimes_end_late", 12}, // with a 5 ms overrun, past the next frame's time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        oversleepSeed = 1;
+        const std::vector<Uint32> shown = runFrames(500, std::vector<Uint32>(60 * 60 + 1, c.workMs), oversleep);
+        expectPaced(shown); // never more than 61 in any second
+        // From frame 1, the first one the pace started: frame 0 was shown without a wait.
+        const double seconds = (shown.back() - shown[1]) / 1000.0;
+        EXPECT_NEAR((shown.size() - 2) / seconds, 60.0, 0.15) << "a minute of frames took " << seconds << " s";
+    }
 }
 
 TEST(FramePace, SlowMachineWaitsForNothing) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,38 @@ TEST(Startup, ResetShowGivesBackWhatStartUpLeft) {
     EXPECT_EQ(demo.logoMotion, state.logoMotion);
     EXPECT_EQ(demo.scrollPos, state.scrollPos);
     EXPECT_EQ(demo.logoY, state.logoY);
+    demoShutdown();
+}
+
+// Every 20th frame of the first 4 s at 60 frames a second from clock 0: the fire rising.
+std::vector<std::vector<Uint8>> fireFrames() {
+    std::vector<std::vector<Uint8>> shots;
+    for (Uint32 n = 0; n < 240; ++n) {
+        resetTestMs = n * 1000 / 60;
+        demoFrame(false);
+        if (n % 20 != 19) continue;
+        const Uint8* px = static_cast<const Uint8*>(demo.screen->pixels);
+        shots.emplace_back(px, px + demo.screen->pitch * demo.screen->h);
+    }
+    return shots;
+}
+
+// --loop's second round must show what the first showed, the fire's random seed row included.
+TEST(Startup, SecondRoundOfLoopDrawsTheSameFire) {
+    demoStartup(false);
+    gfxSetClockSource(resetTestClock);
+    std::srand(1); // as a process that never seeds starts (earlier tests here drew numbers)
+    const std::vector<std::vector<Uint8>> first = fireFrames();
+    demoResetShow();
+    const std::vector<std::vector<Uint8>> second = fireFrames();
+    gfxSetClockSource(nullptr);
+
+    int lit = 0; // about 11000 pixels once the fire has risen
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) lit += gfxGetPixel(demo.screen, x, y) != 0;
+    ASSERT_GT(lit, 5000) << "no fire to compare";
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << "frame " << 20 * i + 19;
     demoShutdown();
 }
 

@@ -1,6 +1,9 @@
 /* Preloaded into the demo by the end-to-end tests: watches SDL_Flip from outside the program.
  *
- *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds
+ *   FLIP_LOG=FILE        one line per flip: the monotonic time in microseconds, then the
+ *                        microseconds from the program's last wake from SDL_Delay to the
+ *                        flip's end (what the frame cost to draw and show), or -1 before
+ *                        its first SDL_Delay
  *   FLIP_SHOT=FILE.bmp   the screen as flipped at flip number FLIP_SHOT_AT (from 1)
  *   FLIP_LATEST=FILE.bmp the screen of every flip, saved before the flip is logged (a still
  *                        picture's flips come from the player's keys: the log says one landed)
@@ -48,6 +51,15 @@ static long envNumber(const char* name) {
     return v ? strtol(v, NULL, 10) : 0;
 }
 
+static long long wokeUs = -1; /* when SDL_Delay last returned */
+
+void SDL_Delay(Uint32 ms) {
+    static void (*realDelay)(Uint32);
+    if (!realDelay) realDelay = (void (*)(Uint32))dlsym(RTLD_NEXT, "SDL_Delay");
+    realDelay(ms);
+    wokeUs = nowUs();
+}
+
 int SDL_Flip(SDL_Surface* screen) {
     static int (*realFlip)(SDL_Surface*);
     static FILE* log;
@@ -60,10 +72,6 @@ int SDL_Flip(SDL_Surface* screen) {
     const long long us = nowUs();
     if (++flips == 1) firstUs = us;
     if (getenv("FLIP_LATEST")) SDL_SaveBMP(screen, getenv("FLIP_LATEST"));
-    if (log) {
-        fprintf(log, "%lld\n", us);
-        fflush(log);
-    }
     if (getenv("FLIP_SHOT") && flips == envNumber("FLIP_SHOT_AT")) SDL_SaveBMP(screen, getenv("FLIP_SHOT"));
     if (getenv("FLIP_KEYS") && flips == envNumber("FLIP_KEYS_AFTER")) pressKeys(getenv("FLIP_KEYS"));
     if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
@@ -71,5 +79,10 @@ int SDL_Flip(SDL_Surface* screen) {
     if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */
     if (flips == envNumber("FLIP_HANG_AFTER"))
         for (;;) pause(); /* signal handlers still run; the frame never ends */
-    return realFlip(screen);
+    const int result = realFlip(screen);
+    if (log) {
+        fprintf(log, "%lld %lld\n", us, wokeUs < 0 ? -1 : nowUs() - wokeUs);
+        fflush(log);
+    }
+    return result;
 }

@@ -203,12 +203,26 @@ std::vector<std::string> inX(const std::vector<std::string>& command) {
     return full;
 }
 
-// Flip times in seconds from a watcher's log.
-std::vector<double> flipTimes(const std::string& log) {
+struct Flips {
+    std::vector<double> t;      // when each flip came, in seconds
+    std::vector<double> drawMs; // what each frame cost to draw and show, from the wake before it
+};
+
+// A watcher's log.
+Flips readFlips(const std::string& log) {
     std::ifstream in(log);
-    std::vector<double> t;
-    for (long long us; in >> us;) t.push_back(us / 1e6);
-    return t;
+    Flips f;
+    for (long long us, drawUs; in >> us >> drawUs;) {
+        f.t.push_back(us / 1e6);
+        if (drawUs >= 0) f.drawMs.push_back(drawUs / 1e3);
+    }
+    return f;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
 }
 
 size_t mostInOneSecond(const std::vector<double>& t) {
@@ -218,42 +232,42 @@ size_t mostInOneSecond(const std::vector<double>& t) {
     return most;
 }
 
+// The paced and the uncapped player side by side in one X server, so that both
+// meet the same load. What load cannot change is checked always: the paced one
+// never shows more than 61 frames in any second. That the uncapped one draws
+// more is checked only when the paced frames, drawn at the same time, show that
+// the machine had room for twice the pace; how many frames a loaded machine
+// manages is the virtual-clock tests' business.
 TEST(Player, SixtyFramesASecondInAWindowAndMoreWhenUncapped) {
     if (!haveX()) GTEST_SKIP() << "xvfb-run, xwininfo, xprop or xdotool is not installed";
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-    } cases[] = {{"paced", {}}, {"uncapped", {"--uncapped"}}};
-    double pacedRate = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string log = tempDir() + "/flips_" + c.name + ".txt";
-        // Four seconds of flipping, however long the start-up takes on a busy machine. A
-        // 320x240 window keeps the X server's share small; the pace does not depend on it.
-        std::vector<std::string> command = {"env", "LD_PRELOAD=" FLIP_SHIM, "FLIP_LOG=" + log,
-                                            "FLIP_QUIT_AFTER_MS=4000", "./zorvane", "--from", "100", "--scale", "1"};
-        command.insert(command.end(), c.args.begin(), c.args.end());
-        RunResult r = runIn(DEMO_RUN_DIR, inX(command), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
-        ASSERT_EQ(r.status, 0) << r.errors;
-        const std::vector<double> t = flipTimes(log);
-        ASSERT_GT(t.size(), 60u);
-        const double seconds = t.back() - t.front();
-        const double rate = (t.size() - 1) / seconds;
-        std::printf("%s: %zu flips in %.2f s, %.1f a second, at most %zu in one second\n", c.name, t.size(),
-                    seconds, rate, mostInOneSecond(t));
-        EXPECT_GT(seconds, 3.9);
-        if (std::string(c.name) == "paced") {
-            pacedRate = rate;
-            EXPECT_LE(rate, 61.0);
-            EXPECT_LE(mostInOneSecond(t), 61u);
-        } else if (pacedRate >= 55) {
-            // Loose on purpose: a busy machine may not get far, but it passes the cap somewhere.
-            EXPECT_GT(mostInOneSecond(t), 61u) << "never more than 60 frames in a second";
-        } else {
-            // Both runs are held back by the machine, not by the pace: nothing to compare.
-            std::printf("uncapped: not compared, the machine drew only %.1f frames a second paced\n", pacedRate);
-        }
-    }
+    const std::string paced = tempDir() + "/flips_paced.txt", uncapped = tempDir() + "/flips_uncapped.txt";
+    // Four seconds of flipping each, however long the start-up takes on a busy machine. A
+    // 320x240 window keeps the X server's share small; the pace does not depend on it.
+    const std::string script = "env LD_PRELOAD=" FLIP_SHIM " FLIP_QUIT_AFTER_MS=4000 FLIP_LOG=" + paced +
+                               " ./zorvane --from 100 --scale 1 & p=$!; env LD_PRELOAD=" FLIP_SHIM
+                               " FLIP_QUIT_AFTER_MS=4000 FLIP_LOG=" + uncapped +
+                               " ./zorvane --from 100 --scale 1 --uncapped; u=$?; wait $p && exit $u";
+    RunResult r = runIn(DEMO_RUN_DIR, inX({"sh", "-c", script}), {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+
+    const Flips p = readFlips(paced), u = readFlips(uncapped);
+    ASSERT_GT(p.t.size(), 60u);
+    ASSERT_GT(u.t.size(), 60u);
+    const auto rate = [](const Flips& f) { return (f.t.size() - 1) / (f.t.back() - f.t.front()); };
+    const auto report = [&rate](const char* name, const Flips& f) {
+        std::printf("%s: %zu flips in %.2f s, %.1f a second, at most %zu in one second, "
+                    "%.1f ms to draw and show a frame\n",
+                    name, f.t.size(), f.t.back() - f.t.front(), rate(f), mostInOneSecond(f.t), median(f.drawMs));
+    };
+    report("paced", p);
+    report("uncapped", u);
+    EXPECT_GT(p.t.back() - p.t.front(), 3.9);
+    EXPECT_LE(rate(p), 61.0);
+    EXPECT_LE(mostInOneSecond(p.t), 61u);
+    if (median(p.drawMs) < 1000.0 / 60 / 2)
+        EXPECT_GT(mostInOneSecond(u.t), 61u) << "never more than 60 frames in a second";
+    else
+        std::printf("uncapped: not compared, a paced frame took %.1f ms to draw and show\n", median(p.drawMs));
 }
 
 TEST(Player, WindowTitleScaleAndVolumeShownForAMoment) {

@@ -298,7 +298,7 @@ var zorvanePage = (function () {
   function ready() {
     if (typeof createZorvane !== 'function') return fail('zorvane.js did not load');
     if (atSeconds !== null) {
-      renderStill(Number.isFinite(atSeconds) && atSeconds >= 0 ? atSeconds : 0).catch(fail);
+      renderStill(atSeconds).catch(fail); // the module clamps it to the show
       return;
     }
     say('loading…');
