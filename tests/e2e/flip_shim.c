@@ -77,12 +77,12 @@ int SDL_Flip(SDL_Surface* screen) {
     if (flips == envNumber("FLIP_QUIT_AFTER")) askToQuit();
     const long afterMs = envNumber("FLIP_QUIT_AFTER_MS");
     if (afterMs > 0 && us - firstUs >= afterMs * 1000LL) askToQuit(); /* every frame until it leaves */
-    if (flips == envNumber("FLIP_HANG_AFTER"))
-        for (;;) pause(); /* signal handlers still run; the frame never ends */
     const int result = realFlip(screen);
     if (log) {
         fprintf(log, "%lld %lld\n", us, wokeUs < 0 ? -1 : nowUs() - wokeUs);
         fflush(log);
     }
+    if (flips == envNumber("FLIP_HANG_AFTER"))
+        for (;;) pause(); /* logged, then never returns: signal handlers still run, the frame never ends */
     return result;
 }
