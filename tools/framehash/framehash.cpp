@@ -19,6 +19,7 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "platform.h"
 #include "screen_hash.h"
 
 static Uint32 virtualMs = 0;
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "framehash: give the --at times in ascending order\n");
             return 2;
         }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platformSetEnv("SDL_VIDEODRIVER", "dummy", false);
+    platformSetEnv("SDL_AUDIODRIVER", "dummy", false);
     gfxSetClockSource(virtualClock);
     demoStartup(false);
 
