@@ -55,6 +55,7 @@ constexpr Workload kWorkloads[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    platformStartOutput();
     const Workload* work = nullptr;
     for (const Workload& w : kWorkloads)
         if (argc == 3 && !std::strcmp(argv[1], w.name)) work = &w;

@@ -36,6 +36,7 @@ static bool parseNumber(const char* text, double lo, double hi, double& out) {
 }
 
 int main(int argc, char** argv) {
+    platformStartOutput(); // plain \n: its lines are compared with other platforms' byte for byte
     int fps = 60;
     bool every = false;
     std::vector<long long> atUs; // ascending
