@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "window_fit.h"
+
 extern "C" {
 SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
 int __real_SDL_Flip(SDL_Surface* screen);
@@ -57,12 +59,10 @@ bool openReal(bool fullscreen) {
     window.real = real; // SDL has let go of the old one either way
     if (!real) return false;
     window.fullscreen = fullscreen;
-    window.scale = real->w / w < real->h / h ? real->w / w : real->h / h;
-    if (window.scale < 1) window.scale = 1;
-    window.left = (real->w - w * window.scale) / 2;
-    window.top = (real->h - h * window.scale) / 2;
-    if (window.left < 0) window.left = 0;
-    if (window.top < 0) window.top = 0;
+    const WindowFit fit = windowFit(real->w, real->h, w, h);
+    window.scale = fit.scale;
+    window.left = fit.left;
+    window.top = fit.top;
     const SDL_PixelFormat* from = window.screen->format;
     window.colour.resize(65536);
     for (Uint32 p = 0; p < 65536; ++p) {
