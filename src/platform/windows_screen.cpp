@@ -1,6 +1,7 @@
-// The player's window on Windows: the core's 320x240 screen shown x3 (or --scale) with sharp pixels,
-// and full screen at the desktop's own size.
+// The player's window on Windows: the core's screen scaled by whole factors, full screen at the desktop's size.
 //
+// Shown x3 (or --scale) with sharp pixels in a window, and in full screen at
+// the largest whole factor that fits the desktop, centred on black.
 // Linked into zorvane.exe with -Wl,--wrap for SDL_SetVideoMode, SDL_Flip and
 // SDL_WM_ToggleFullScreen, so the core's calls land here unchanged. The core
 // draws into a screen of the size and depth it asked for, which is ours; the
