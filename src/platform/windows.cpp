@@ -70,7 +70,8 @@ void platformStartOutput() {
         if (!out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
         if (!err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
     }
-    _setmode(_fileno(stdout), _O_BINARY); // '\n' stays '\n' for the programs that read it
+    const int fd = _fileno(stdout); // negative when started from Explorer: no output at all
+    if (fd >= 0) _setmode(fd, _O_BINARY); // '\n' stays '\n' for the programs that read it
 }
 
 // The title goes through the ANSI code page: the em dash only where it has one.
