@@ -84,6 +84,19 @@ status=$?
 [ "$status" = 3 ] && grep -q '^Couldn'"'"'t load gfx/zorvane.bmp: ' <<<"$err"
 result $? "without gfx/zorvane.bmp: status $status and '$err'"
 
+# The music through SDL_mixer's Ogg decoder: SDL's disk audio driver writes what it would have played.
+audio=$root/build-win/audio.raw
+rm -f "$audio"
+(cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${audio//\//\\}" timeout 120 \
+  wine "$exe" --from 136 >/dev/null 2>&1)
+status=$?
+# 22050 Hz stereo 16-bit: at least a second of it, mostly not silent.
+heard=$(od -An -td2 -v -w2 "$audio" 2>/dev/null | awk '{ n++; if ($1 != 0) loud++ } END { print n + 0, loud + 0 }')
+read -r samples loud <<<"$heard"
+[ "$status" = 0 ] && [ "$samples" -ge 44100 ] && [ $((loud * 2)) -gt "$samples" ]
+result $? "the music from 136 s: status $status, $samples samples, $loud of them not silent"
+echo "music under wine: $samples samples from 136 s, $loud not silent"
+
 # The real window in Xvfb: 960x720 (x3) titled "ZORVANE", played from 136 s to the end, status 0.
 shot=$root/build-win/window.png
 # wine's desktop started without a display by the runs above would refuse the window: a new server.
