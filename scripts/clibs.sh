@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the C libraries the demo links (classic SDL 1.2, SDL_mixer 1.2, libogg,
 # libvorbis) from Debian's own source packages, for a target other than this
-# machine: the browser (wasm) or the handheld's CPU (armv4t).
+# machine: the browser (wasm), the handheld's CPU (armv4t) or 64-bit Windows (win64).
 #
-#   bash scripts/clibs.sh wasm|armv4t PREFIX
+#   bash scripts/clibs.sh wasm|armv4t|win64 PREFIX
 #
 # Sources are fetched once with `apt-get source` into build-clibs/src/ and
 # reused; each target builds into PREFIX (headers in PREFIX/include, static
@@ -15,7 +15,7 @@ root=$PWD
 target=${1:-}
 prefix=${2:-}
 if [ -z "$target" ] || [ -z "$prefix" ]; then
-  echo "usage: bash scripts/clibs.sh wasm|armv4t PREFIX" >&2
+  echo "usage: bash scripts/clibs.sh wasm|armv4t|win64 PREFIX" >&2
   exit 2
 fi
 mkdir -p "$prefix"
@@ -129,6 +129,47 @@ build_armv4t() {
     { tail -n 30 "$work/mixer.log" >&2; exit 1; }
 }
 
+# 64-bit Windows with mingw-w64 (posix threads, as GoogleTest needs), static
+# libraries only. SDL keeps windib video, waveout audio and Win32 threads; its
+# SDLmain must not redirect standard output to stdout.txt. SDL_mixer's own
+# checks see only sdl-config's flags and link -lvorbisfile alone, so without
+# the prefix and the Ogg libraries spelled out it silently drops Ogg music.
+build_win64() {
+  local host=x86_64-w64-mingw32 work=$root/build-clibs/win64
+  local common=(--host=$host --prefix="$prefix" --disable-shared --enable-static)
+  export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
+  export CFLAGS="-O2" CXXFLAGS="-O2" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
+  local jobs
+  jobs=$(nproc)
+
+  fresh_copy libsdl1.2 "$work/sdl"
+  (cd "$work/sdl" && ./configure "${common[@]}" -q \
+    --disable-directx --disable-stdio-redirect --disable-rpath --disable-nasm --disable-assembly \
+    --disable-video-opengl --disable-cdrom \
+    && make -s -j"$jobs" && make -s install) >"$work/sdl.log" 2>&1 ||
+    { tail -n 30 "$work/sdl.log" >&2; exit 1; }
+
+  fresh_copy libogg "$work/ogg"
+  (cd "$work/ogg" && ./configure "${common[@]}" -q && make -s -j"$jobs" && make -s install) \
+    >"$work/ogg.log" 2>&1 || { tail -n 30 "$work/ogg.log" >&2; exit 1; }
+
+  fresh_copy libvorbis "$work/vorbis"
+  (cd "$work/vorbis" && ./configure "${common[@]}" -q --with-ogg="$prefix" --disable-oggtest \
+    && make -s -j"$jobs" -C lib && make -s -C lib install && make -s install-pkgconfigDATA \
+    && make -s -C include install) >"$work/vorbis.log" 2>&1 || { tail -n 30 "$work/vorbis.log" >&2; exit 1; }
+
+  fresh_copy sdl-mixer1.2 "$work/mixer"
+  (cd "$work/mixer" && ./configure "${common[@]}" -q --with-sdl-prefix="$prefix" --disable-sdltest \
+    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" LIBS="-lvorbis -logg" \
+    --enable-music-ogg --disable-music-ogg-shared --disable-music-mod --disable-music-midi \
+    --disable-music-mp3 --disable-music-flac --disable-music-cmd \
+    && make -s -j"$jobs" && make -s install) >"$work/mixer.log" 2>&1 ||
+    { tail -n 30 "$work/mixer.log" >&2; exit 1; }
+  # A mixer without Ogg would build and then play silence: refuse it here.
+  $host-nm "$prefix/lib/libSDL_mixer.a" | grep -q ' T OGG_new' ||
+    { echo "SDL_mixer for win64 was built without Ogg Vorbis music" >&2; exit 1; }
+}
+
 if [ -f "$prefix/.done" ]; then
   exit 0
 fi
@@ -136,8 +177,9 @@ fetch_sources
 case "$target" in
   wasm) build_wasm ;;
   armv4t) build_armv4t ;;
+  win64) build_win64 ;;
   *)
-    echo "unknown target: $target (wasm or armv4t)" >&2
+    echo "unknown target: $target (wasm, armv4t or win64)" >&2
     exit 2
     ;;
 esac

@@ -29,5 +29,8 @@ bash tests/fuzz/run.sh
 # The handheld's CPU: ARMv4T cross build, its tests under qemu-arm, ARM frames against x86-64 frames.
 bash scripts/arm.sh
 
+# 64-bit Windows: the mingw-w64 cross build, its zip, and its checks under wine.
+bash scripts/windows.sh --test
+
 # The browser: the page built for wasm, then the browser test in headless Chromium.
 bash scripts/web.sh --test

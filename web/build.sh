@@ -18,7 +18,7 @@ rm -rf "$obj" "$out"
 mkdir -p "$obj" "$out"
 
 warn=(-Wall -Wextra -Werror)
-inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo" -I"$root/tools/framehash")
+inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo" -I"$root/src/platform" -I"$root/tools/framehash")
 cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
 
 # The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the
@@ -30,10 +30,10 @@ sources() {
 
 # Two emcc runs side by side; the effects round every double operation as on
 # the desktop (-ffp-contract=off).
-(cd "$obj" && "${cxx[@]}" -c $(sources gfx gfx) $(sources font font) $(sources demo demo) "$here/main.cpp") &
+(cd "$obj" && "${cxx[@]}" -c $(sources gfx gfx) $(sources font font) $(sources demo demo) "$root/src/platform/posix.cpp" "$here/main.cpp") &
 first=$!
 (cd "$obj" && "${cxx[@]}" -ffp-contract=off -c $(sources effects effects) &&
-  emcc -O2 "${warn[@]}" -c "$here/glibc_rand.c")
+  emcc -O2 "${warn[@]}" -c "$root/src/platform/glibc_rand.c")
 wait "$first"
 
 exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull","_webTogglePause","_webPaused","_webSeek","_webScreenHash"]'

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform.h"
 #include "player.h"
 
 const char kAssetMarker[] = "gfx/lfont.bmp";
@@ -15,10 +16,7 @@ static std::string currentFolder() {
 
 // The folder of the running executable, or empty when the system does not say.
 static std::string programFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    const std::string exe(buf, static_cast<size_t>(n));
+    const std::string exe = platformExecutablePath();
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash == 0 ? 1 : slash);
 }
@@ -31,7 +29,7 @@ static std::string installedFolder(const std::string& bin) {
 }
 
 std::string absolutePath(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
+    if (path.empty() || platformIsAbsolute(path)) return path;
     return currentFolder() + "/" + path;
 }
 

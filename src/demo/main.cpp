@@ -1,6 +1,4 @@
 // The desktop program: options, asset folder, window, the paced loop, the player's keys, --loop, then the hand-over.
-#include <langinfo.h>
-
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -11,6 +9,7 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "platform.h"
 #include "player.h"
 #include "show_control.h"
 #include "watch.h"
@@ -41,8 +40,8 @@ void sleepMs(Uint32 ms) { SDL_Delay(ms); }
 // An explicit --scale wins; otherwise the user's own sdl12-compat settings, else x3.
 void chooseWindowScale(const PlayerOptions& opt) {
     const std::string scale = std::to_string(opt.scale);
-    setenv("SDL12COMPAT_WINDOW_SCALING", scale.c_str(), opt.scaleGiven ? 1 : 0);
-    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", opt.scaleGiven ? 1 : 0);
+    platformSetEnv("SDL12COMPAT_WINDOW_SCALING", scale.c_str(), opt.scaleGiven);
+    platformSetEnv("SDL12COMPAT_SCALE_METHOD", "nearest", opt.scaleGiven);
 }
 
 // The show from its start again: the clock back at 0, start-up's state, the music.
@@ -55,8 +54,7 @@ void startShowAgain(ShowControl& control) {
 class WindowTitle {
 public:
     explicit WindowTitle(bool muted) : muted_(muted) {
-        // X11 drops a UTF-8 title that the locale cannot hold: a plain dash then.
-        dash_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? "\xE2\x80\x94" : "-";
+        dash_ = platformTitleDash();
         set(kTitle);
     }
     // Shows the level for a moment after each volume key and the time for a
@@ -113,6 +111,7 @@ void showSeekProgress(Uint32 targetMs, int percent) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platformStartOutput();
     std::setlocale(LC_CTYPE, ""); // the window title is UTF-8 text; numbers stay in the C locale
     PlayerOptions opt;
     std::string error;

@@ -1,5 +1,4 @@
 // Opening an asset file: regular files only, and without ever blocking in open().
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +7,9 @@
 #include <cstring>
 
 #include "gfx.h"
+#include "platform.h"
 
-// O_NONBLOCK: a FIFO in place of an asset would otherwise wait in open() for
+// Without blocking: a FIFO in place of an asset would otherwise wait in open() for
 // a writer that never comes. The type is checked on the opened descriptor,
 // so the file cannot be swapped between the check and the read.
 SDL_RWops* gfxOpenFile(const char* path) {
@@ -17,7 +17,7 @@ SDL_RWops* gfxOpenFile(const char* path) {
         SDL_SetError("no file name");
         return nullptr;
     }
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platformOpenForReading(path);
     if (fd < 0) {
         SDL_SetError("%s", std::strerror(errno));
         return nullptr;
@@ -28,7 +28,7 @@ SDL_RWops* gfxOpenFile(const char* path) {
         SDL_SetError("not a regular file");
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    platformReadsBlock(fd);
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         SDL_SetError("%s", std::strerror(errno));

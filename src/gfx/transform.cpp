@@ -94,7 +94,11 @@ SDL_Surface* gfxMirror(SDL_Surface* src, int mode) {
 // layout for the source's depth, and key-coloured source pixels stay 0.
 // Whatever of the rectangle lies off the source stays 0 too.
 SDL_Surface* gfxCrop(SDL_Surface* src, int x, int y, int w, int h) {
-    if (!src) return nullptr; // a negative size: SDL makes no surface, null
+    if (!src) return nullptr;
+    if (w < 0 || h < 0) { // classic SDL 1.2 would make a surface of it; sdl12-compat refuses it
+        SDL_SetError("negative crop size %dx%d", w, h);
+        return nullptr;
+    }
     SDL_Surface* out =
         SDL_CreateRGBSurface(SDL_SRCCOLORKEY, w, h, src->format->BitsPerPixel, 0, 0, 0, 0);
     if (!out) return nullptr;

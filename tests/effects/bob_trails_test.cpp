@@ -95,7 +95,7 @@ TEST(BobTrails, InitBuildsTheRampAColdBufferAndBothPaths) {
 
 TEST(BobTrails, MissingImageIsReportedAndDrawSkipsTheBobs) {
     const std::string empty = tempDir() + "/bob_missing";
-    mkdir(empty.c_str(), 0700);
+    std::filesystem::create_directory(empty);
     SurfacePtr screen = makeScreenSurface();
     bool ok = true;
     TrailsPtr t = initIn(empty, screen.get(), &ok);

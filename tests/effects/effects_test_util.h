@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ constexpr Uint32 kGreen = 0x00FF00; // the bob's transparent colour, as 0xRRGGBB
 // 24-bit w x h image of rgb (0xRRGGBB, top row first).
 inline std::string bobFolder(const std::string& name, int w, int h, const std::vector<Uint32>& rgb) {
     const std::string folder = tempDir() + "/" + name;
-    mkdir(folder.c_str(), 0700);
-    mkdir((folder + "/gfx").c_str(), 0700);
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(folder + "/gfx");
     std::vector<uint32_t> pixels(rgb.begin(), rgb.end());
     writeTestBmp24(folder + "/gfx/bob1.bmp", w, h, pixels);
     return folder;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +89,11 @@ TEST(FirePalette, MissingFileKeepsThePalette) {
 TEST(FirePalette, LoadPaletteStoresTheTargetFirstAndReadsTheDataFolder) {
     SurfacePtr target = makeSurface(4, 3, 16);
     const std::string withFile = tempDir() + "/palette_dir";
-    mkdir(withFile.c_str(), 0700);
-    mkdir((withFile + "/data").c_str(), 0700);
+    std::filesystem::create_directory(withFile);
+    std::filesystem::create_directory(withFile + "/data");
     writeTempFile("palette_dir/data/fire_palette.txt", "63488\n64512\n");
     const std::string empty = tempDir() + "/palette_empty_dir";
-    mkdir(empty.c_str(), 0700);
+    std::filesystem::create_directory(empty);
 
     auto f = fireWithSentinels();
     {

@@ -18,6 +18,7 @@
 #include "fire.h"
 #include "gfx.h"
 #include "plasma.h"
+#include "platform.h"
 #include "png_write.h"
 
 namespace {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Couldn't make the folder %s: %s\n", argv[2], std::strerror(errno));
         return 1;
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    platformSetEnv("SDL_VIDEODRIVER", "dummy", false);
     SDL_Surface* screen = nullptr;
     if (SDL_Init(SDL_INIT_VIDEO) < 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) {
         std::fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());

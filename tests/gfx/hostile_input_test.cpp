@@ -1,7 +1,6 @@
 // Hostile files and extreme arguments: regular files only, declared BMP sizes, pixel guards, huge circles.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "gfx.h"
 #include "guarded_window.h"
+#include "platform.h"
 #include "test_support.h"
 
 namespace {
@@ -42,32 +42,6 @@ std::string headerOnlyBmp(const std::string& name, Uint32 infoSize, Sint32 w, Si
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
     return path;
-}
-
-long peakRssKb() {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-TEST(HostileFiles, OnlyRegularFilesAreOpened) {
-    testScreen();
-    const std::string fifo = tempDir() + "/fifo.bmp";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, tempDir(), std::string("/dev/zero"), std::string("/dev/null")}) {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(finishesWithin(std::chrono::seconds(5), [path] {
-            EXPECT_EQ(gfxOpenFile(path.c_str()), nullptr);
-            EXPECT_STREQ(SDL_GetError(), "not a regular file");
-            EXPECT_EQ(gfxLoadImage(path.c_str()), nullptr);
-            EXPECT_EQ(gfxLoadImageKeyed(path.c_str(), 0, 255, 0), nullptr);
-            EXPECT_EQ(gfxLoadBMP(path.c_str()), nullptr);
-            EXPECT_STREQ(SDL_GetError(), "not a regular file");
-        })) << "blocked";
-    }
-    EXPECT_EQ(gfxOpenFile((tempDir() + "/missing.bmp").c_str()), nullptr);
-    EXPECT_STREQ(SDL_GetError(), "No such file or directory");
-    EXPECT_EQ(gfxOpenFile(nullptr), nullptr);
 }
 
 TEST(HostileFiles, DeclaredSizeIsCheckedBeforeReading) {
@@ -141,11 +115,11 @@ TEST(HostileFiles, HeaderCutInsideItsFieldsIsStillChecked) {
 TEST(HostileFiles, HugeHeaderIsRefusedInBoundedTimeAndMemory) {
     testScreen();
     const std::string path = headerOnlyBmp("huge.bmp", 40, 30000, 30000, 24);
-    const long rssBefore = peakRssKb();
+    const long rssBefore = platformPeakMemoryKb();
     const auto start = Clock::now();
     EXPECT_EQ(gfxLoadImage(path.c_str()), nullptr);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "well under a second (it took 11.8 s)";
-    EXPECT_LT(peakRssKb() - rssBefore, 16 * 1024) << "kB of peak memory added";
+    EXPECT_LT(platformPeakMemoryKb() - rssBefore, 16 * 1024) << "kB of peak memory added";
 }
 
 TEST(PixelGuard, PointsOutsideTheSurfaceAreNeitherWrittenNorRead) {

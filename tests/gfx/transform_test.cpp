@@ -362,9 +362,8 @@ TEST_F(Transform, null_gives_null_and_empty_sizes_give_empty_surfaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         SurfacePtr out(gfxCrop(src.get(), 0, 0, c.w, c.h));
-        // A negative size is SDL's call: sdl12-compat refuses it, classic SDL 1.2 makes a surface.
-        SurfacePtr bySdl(SDL_CreateRGBSurface(SDL_SRCCOLORKEY, c.w, c.h, src->format->BitsPerPixel, 0, 0, 0, 0));
-        EXPECT_EQ(out != nullptr, c.w >= 0 && c.h >= 0 ? true : bySdl != nullptr);
+        // Null for a negative size on every SDL: classic SDL 1.2 would make a surface of it.
+        EXPECT_EQ(out != nullptr, c.w >= 0 && c.h >= 0);
         if (out) {
             EXPECT_EQ(out->w, c.w);
             EXPECT_EQ(out->h, c.h);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform.h"
+
 SDL_Surface* testScreen() {
     static SDL_Surface* screen = [] {
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
@@ -38,8 +40,7 @@ namespace {
 struct TempDir {
     std::string path;
     TempDir() {
-        char pattern[] = "/tmp/demo-test-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
+        path = platformMakeTempDir("demo-test-");
     }
     ~TempDir() {
         std::error_code ignored;

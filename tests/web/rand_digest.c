@@ -1,5 +1,5 @@
 /* rand_digest: a 64-bit FNV-1a digest of six million rand() values, unseeded and after five srand() seeds.
- * Built once against the C library's rand() and once with web/glibc_rand.c;
+ * Built once against the C library's rand() and once with src/platform/glibc_rand.c;
  * on glibc the two digests must be equal. */
 #include <stdint.h>
 #include <stdio.h>

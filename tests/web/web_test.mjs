@@ -95,7 +95,7 @@ check('the page\'s rand() gives glibc\'s sequence (six million values, five seed
     return execFileSync(exe).toString().trim();
   };
   const glibc = digest([], 'rand_glibc');
-  const ours = digest([path.join(here, '../../web/glibc_rand.c')], 'rand_ours');
+  const ours = digest([path.join(here, '../../src/platform/glibc_rand.c')], 'rand_ours');
   return glibc === ours ? null : `digest ${ours}, glibc's ${glibc}`;
 });
 

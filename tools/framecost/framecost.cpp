@@ -14,6 +14,7 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "platform.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ constexpr Workload kWorkloads[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    platformStartOutput();
     const Workload* work = nullptr;
     for (const Workload& w : kWorkloads)
         if (argc == 3 && !std::strcmp(argv[1], w.name)) work = &w;
@@ -65,8 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\nFRAMES: 0..100000\n");
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platformSetEnv("SDL_VIDEODRIVER", "dummy", false);
+    platformSetEnv("SDL_AUDIODRIVER", "dummy", false);
     gfxSetClockSource(virtualClock);
     demoStartup(false);
     for (long n = 0; n < frames; ++n) {

@@ -19,6 +19,7 @@
 
 #include "demo.h"
 #include "gfx.h"
+#include "platform.h"
 #include "screen_hash.h"
 
 static Uint32 virtualMs = 0;
@@ -35,6 +36,7 @@ static bool parseNumber(const char* text, double lo, double hi, double& out) {
 }
 
 int main(int argc, char** argv) {
+    platformStartOutput(); // plain \n: its lines are compared with other platforms' byte for byte
     int fps = 60;
     bool every = false;
     std::vector<long long> atUs; // ascending
@@ -59,8 +61,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "framehash: give the --at times in ascending order\n");
             return 2;
         }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platformSetEnv("SDL_VIDEODRIVER", "dummy", false);
+    platformSetEnv("SDL_AUDIODRIVER", "dummy", false);
     gfxSetClockSource(virtualClock);
     demoStartup(false);
 
