@@ -29,5 +29,5 @@ bash tests/fuzz/run.sh
 # The handheld's CPU: ARMv4T cross build, its tests under qemu-arm, ARM frames against x86-64 frames.
 bash scripts/arm.sh
 
-# The browser: the page built for wasm, then the browser test in headless Chromium.
+# The browser: the page built for wasm, then the browser test in Chromium, Firefox and WebKit.
 bash scripts/web.sh --test
