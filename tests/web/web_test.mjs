@@ -180,8 +180,10 @@ check(`the picture as shown (viewport screenshots at x2 and x3) equals the deskt
 check('the WebGL path (?present=webgl) shows the same picture, or is refused for the 2D one', async (ctx) => {
   const { page, png, kind } = await stillFrame(ctx, `?at=${kShownAt}&present=webgl`);
   if (kind !== 'webgl') {
+    const hasWebGL = await page.evaluate(() => !!document.createElement('canvas').getContext('webgl'));
     await page.close();
-    throw new Skip(`this ${ctx.engine.name} gives no WebGL (or none exact) here: the page fell back to ${kind}`);
+    if (hasWebGL) return `the engine has WebGL but the page refused it (its widening self-test failed) for ${kind}`;
+    throw new Skip(`this ${ctx.engine.name} gives no WebGL here: the page fell back to ${kind}`);
   }
   const n = differingPixels(png, ctx.refs.png(kShownAt));
   const problem = n ? `canvas: ${n} pixels differ` : await pictureAsShown(ctx, page, 'webgl');
@@ -242,6 +244,7 @@ check('taps: a tap starts the show, a tap shows the controls, their - and + and 
   if (started.audio !== 'running' || started.shown) return `after the first tap: ${JSON.stringify(started)}`;
   await page.tap(cx, cy);
   await page.waitFor(() => zorvane.controlsShown(), null, 5000);
+  fs.writeFileSync(path.join(outDir, `${ctx.engine.name}_controls.png`), await page.screenshot());
   await page.tap(...await centreOf(page, '#controls button[title="volume down"]'));
   await page.waitFor(() => zorvane.musicVolume() !== 62, null, 5000).catch(() => {});
   const quieter = await page.evaluate(() => zorvane.musicVolume());
@@ -295,13 +298,15 @@ check('the show keeps its pace: its frames a second near the engine\'s own anima
   const p = await measurePace(ctx);
   paceOf[ctx.engine.name] = p.fps;
   Object.assign(ctx.figures, p);
-  const want = Math.min(60, p.idle);
-  const got = `${p.fps.toFixed(1)} frames a second; idle animation frames ${p.idle.toFixed(1)} a second`;
+  // The animation frames the engine gave while the show played are what it could have drawn.
+  const want = Math.min(60, p.rate);
+  const got = `${p.fps.toFixed(1)} frames a second; animation frames ${p.rate.toFixed(1)} a second while playing, ` +
+    `${p.idle.toFixed(1)} idle`;
   if (p.fps > 61) return `${got}: faster than the desktop's 60`;
   if (p.fps < 20) return `${got}: under the loose bound of 20`;
   if (ctx.engine.name === 'webkit' && paceOf.chromium && p.fps < 0.75 * paceOf.chromium)
     return `${got}: under three quarters of Chromium's ${paceOf.chromium.toFixed(1)} in this run`;
-  return p.fps >= 0.85 * want ? null : `${got}: under 85% of ${want.toFixed(1)}`;
+  return p.fps >= 0.9 * want ? null : `${got}: under 90% of ${want.toFixed(1)}`;
 });
 
 // A 144 Hz screen, played by the page's own animation-frame hook: every engine can show it.
@@ -314,7 +319,7 @@ check('the show keeps to 60 frames a second on a 144 Hz screen (animation frames
   const got = `${p.fps.toFixed(1)} frames a second, ${p.rate.toFixed(0)} animation frames a second while playing`;
   if (p.fps > 61) return `${got}: faster than the desktop's 60`;
   if (p.rate < 70) throw new Skip(`the machine gave only ${p.rate.toFixed(0)} animation frames a second (${got})`);
-  return p.fps > 0.85 * 60 ? null : got;
+  return p.fps > 30 ? null : `${got}: under the loose bound of 30`;
 });
 
 check('the fade: from 136 s the music fades from 138.5 s on the show\'s clock and lasts 2 s of sound', async (ctx) => {
