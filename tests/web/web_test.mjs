@@ -266,7 +266,9 @@ check('taps: a tap starts the show, a tap shows the controls, their - and + and 
 // The show's frames a second against the same browser's animation frames, on
 // a page that draws nothing and while the show plays, from 20 s for 4 s.
 async function measurePace(ctx, prepare) {
+  const t0 = Date.now();
   const page = await waitingShow(ctx, '?from=20');
+  const readyMs = Date.now() - t0;
   if (prepare) await page.evaluate(prepare);
   const idle = await page.evaluate(() => new Promise((resolve) => {
     let n = 0, first = 0;
@@ -288,7 +290,7 @@ async function measurePace(ctx, prepare) {
   const kind = await page.evaluate(() => zorvane.presentation());
   await page.close();
   const frames = b.frames - a.frames;
-  return { idle, kind, fps: frames / (b.t - a.t), rate: (b.animationFrames - a.animationFrames) / (b.t - a.t),
+  return { readyMs, idle, kind, fps: frames / (b.t - a.t), rate: (b.animationFrames - a.animationFrames) / (b.t - a.t),
     cpuMs: (b.cpu - a.cpu) * 1000 / frames, presentMs: (b.presentMs - a.presentMs) / frames };
 }
 
@@ -392,10 +394,11 @@ for (const name of engineNames) {
   const ctx = { engine, refs, figures, open: (query, options) => engine.open(`${base}index.html${query}`, options) };
   for (const { name: checkName, fn } of engineChecks) await run(`[${name}] ${checkName}`, fn, ctx);
   await engine.close();
-  summaries.push(`${name}: ${engine.version}, ready in ${(engine.startMs / 1000).toFixed(1)} s` +
-    (figures.fps ? `; the show at ${figures.fps.toFixed(1)} frames a second (idle animation frames ` +
-      `${figures.idle.toFixed(1)}), ${figures.cpuMs.toFixed(1)} ms of CPU a frame, ${figures.presentMs.toFixed(2)} ms ` +
-      `of it presenting (${figures.kind})` : ''));
+  summaries.push(`${name}: ${engine.version}, started in ${(engine.startMs / 1000).toFixed(1)} s` +
+    (figures.fps ? `, the page ready to play in ${(figures.readyMs / 1000).toFixed(1)} s; ` +
+      `the show at ${figures.fps.toFixed(1)} frames a second (animation frames ${figures.rate.toFixed(1)} playing, ` +
+      `${figures.idle.toFixed(1)} idle), ${figures.cpuMs.toFixed(1)} ms of CPU a frame, ` +
+      `${figures.presentMs.toFixed(2)} ms of it presenting (${figures.kind})` : ''));
 }
 server.close();
 for (const s of summaries) console.log(`     ${s}`);
