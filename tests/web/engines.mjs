@@ -93,7 +93,7 @@ async function launchWebKit(dmabuf) {
   const env = { ...process.env };
   if (!dmabuf) env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
   const fbdir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-xvfb-'));
-  const driver = spawn('xvfb-run', ['-a', '-s', `-screen 0 1920x1200x24 -fbdir ${fbdir}`, 'WebKitWebDriver',
+  const driver = spawn('xvfb-run', ['-a', '-s', `-screen 0 1920x1200x24 -nocursor -fbdir ${fbdir}`, 'WebKitWebDriver',
     `--port=${port}`], { stdio: 'ignore', detached: true, env });
   let session;
   for (let i = 0; !session; ++i) {
@@ -165,15 +165,14 @@ async function launchWebKit(dmabuf) {
   return engine;
 }
 
-// The page's viewport as a PNG, from Xvfb's screen file (XWD, 32 bits a
+// The page's viewport as a PNG, from Xvfb's screen file (no pointer drawn; XWD, 32 bits a
 // pixel, least significant byte first: B, G, R, unused). The web view sits at
 // the bottom right of the undecorated window, under MiniBrowser's bar.
 async function viewportOfXvfb(session, fbdir) {
   await session.execute(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await sleep(300); // past the compositor's own frame
-  const [x0, y0] = await session.execute(() => [window.screenX + window.outerWidth - window.innerWidth,
+  const [x0, y0, w, h] = await session.execute(() => [window.screenX + window.outerWidth - window.innerWidth,
     window.screenY + window.outerHeight - window.innerHeight, window.innerWidth, window.innerHeight]);
-  const [, , w, h] = await session.execute(() => [0, 0, window.innerWidth, window.innerHeight]);
   const file = fs.readFileSync(path.join(fbdir, 'Xvfb_screen0'));
   const field = (i) => file.readUInt32BE(i * 4);
   const [headerSize, bitsPerPixel, bytesPerLine, colours] = [field(0), field(11), field(12), field(19)];

@@ -190,6 +190,7 @@ var zorvanePage = (function () {
 
   function end() {
     show._webStop();
+    shown = null; // its screen is freed with the show
     phase = 'ended';
     controls.hide();
     say('click or press a key to play again');
