@@ -12,6 +12,10 @@
 // an engine cannot show is skipped with the reason.
 // Real-time checks compare with what the same browser does in the same run
 // and keep only loose absolute bounds, so a busy machine does not fail them.
+// More checks join every engine from player_checks.mjs beside this file, when
+// it exports playerChecks(check, helpers): check(name, async (ctx) => problem
+// or null), with ctx.open(query, options) giving the page interface of
+// engines.mjs.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
