@@ -341,12 +341,14 @@ check('the fade: from 136 s the music fades from 138.5 s on the show\'s clock an
   const loud = Math.max(0, ...log.slice(0, first).filter((b) => b[0] >= 136.2).map((b) => b[1]));
   const fadeSeconds = (after - first) * block; // in the mixer's own samples, whatever the device's pull rate
   const tail = log[after - 1][1];
+  const firstHalf = Math.max(0, ...log.slice(first, first + Math.ceil((after - first) / 2)).map((b) => b[1]));
   const silentAfter = after < log.length && log.slice(after).every((b) => b[1] === 0);
   const got = `fading from ${log[first][0].toFixed(2)} s on the show's clock, for ${fadeSeconds.toFixed(2)} s of sound; ` +
-    `peak ${loud.toFixed(3)} before, ${tail.toFixed(3)} at its end, ${silentAfter ? '' : 'not '}silent after it`;
+    `peak ${loud.toFixed(3)} before, ${firstHalf.toFixed(3)} in its first half, ${tail.toFixed(3)} at its end, ` +
+    `${silentAfter ? '' : 'not '}silent after it`;
   // The fade starts in the first frame at or after 138.5 s: a stalled frame may be late, never early.
   const ok = log[first][0] >= 138.45 && log[first][0] < 139.5 && fadeSeconds > 1.6 && fadeSeconds < 2.6 &&
-    loud > 0.02 && tail < loud * 0.1 && silentAfter;
+    loud > 0.02 && firstHalf > loud * 0.1 && tail < loud * 0.1 && silentAfter;
   return ok ? null : got;
 });
 
