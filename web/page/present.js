@@ -5,14 +5,16 @@
 // webScreenRGBA) and ptr the screen's 5-6-5 pixels. resize gives the screen's
 // size and the whole factor it is shown at: the WebGL paths draw each pixel
 // as a k x k square themselves (nearest texel), so the engine composites an
-// unscaled canvas; the 2D paths leave the scaling to the page's CSS. Kinds, cheapest first where engines have a GPU path:
-//   webgl      the 5-6-5 screen itself as a texture, widened by the shader
-//   webgl-rgba the screen widened in wasm, uploaded as an RGBA texture
-//   2d         the widened screen put straight from wasm memory (no copy)
+// unscaled canvas; the 2D paths leave the scaling to the page's CSS. Kinds:
+//   2d         the widened screen put straight from wasm memory (no copy);
+//              the cheapest in all three engines measured without a GPU
+//              (tests/web/pace_bench.mjs), so the page's default
 //   2d-copy    the same through a copy into an ImageData (the first page's way)
-//   auto       webgl if the engine has it and its self-test is exact, else 2d
+//   webgl      the 5-6-5 screen itself as a texture, widened by the shader;
+//              used only if the engine's self-test below is exact, else 2d
+//   webgl-rgba the screen widened in wasm, uploaded as an RGBA texture
 // Every path widens 5 and 6 bits to 8 as floor(v * 255 / max), the desktop
-// captures' rule; the WebGL paths check that on every 5-6-5 value first.
+// captures' rule; the 5-6-5 WebGL path checks that on every value first.
 'use strict';
 
 var makePresenter = (function () {
