@@ -32,5 +32,5 @@ bash scripts/arm.sh
 # 64-bit Windows: the mingw-w64 cross build, its zip, and its checks under wine.
 bash scripts/windows.sh --test
 
-# The browser: the page built for wasm, then the browser test in headless Chromium.
+# The browser: the page built for wasm, then the browser test in Chromium, Firefox and WebKit.
 bash scripts/web.sh --test

@@ -4,10 +4,12 @@
 #
 #   bash scripts/web.sh               build, then serve; prints the address
 #   bash scripts/web.sh --build-only  build only
-#   bash scripts/web.sh --test        build, then run the browser test
+#   bash scripts/web.sh --test [ENGINE...]
+#                                     build, then run the browser test in
+#                                     chromium, firefox and webkit (or those named)
 #
-# Installs what is missing (Debian's emscripten and chromium, the C libraries'
-# sources), builds the C libraries for wasm once (kept in build-web/clibs-*,
+# Installs what is missing (Debian's emscripten and chromium; for the test
+# firefox-esr, webkit2gtk-driver and xvfb too; the C libraries' sources), builds the C libraries for wasm once (kept in build-web/clibs-*,
 # rebuilt only when their build or the page's SDL drivers change), the
 # desktop's asset generator (build/), and the page. build-web/site/ is a
 # self-contained static folder: copy it to any static host, in any subfolder.
@@ -20,14 +22,25 @@ case "${1:-}" in
   "") ;;
   --build-only) mode=build ;;
   --test) mode=test ;;
-  *)
-    echo "usage: bash scripts/web.sh [--build-only | --test]" >&2
-    exit 2
-    ;;
+  *) mode=usage ;;
 esac
+[ $# -gt 1 ] && [ "$mode" != test ] && mode=usage
+if [ "$mode" = usage ]; then
+  echo "usage: bash scripts/web.sh [--build-only | --test [chromium|firefox|webkit ...]]" >&2
+  exit 2
+fi
+[ $# -gt 0 ] && shift
+for engine in "$@"; do
+  case "$engine" in
+    chromium | firefox | webkit) ;;
+    *) echo "web.sh: no browser engine named '$engine' (chromium, firefox, webkit)" >&2; exit 2 ;;
+  esac
+done
 
+packages=(emscripten chromium)
+[ "$mode" = test ] && packages+=(firefox-esr webkit2gtk-driver xvfb xauth)
 need=()
-for p in emscripten chromium; do
+for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 command -v npm >/dev/null || need+=(npm)
@@ -69,15 +82,15 @@ if [ "$(cat "$site/.stamp" 2>/dev/null)" != "$stamp" ]; then
   bash web/build.sh "$clibs" build/run "$site"
   echo "$stamp" >"$site/.stamp"
 fi
-size=$(du -cb "$site"/index.html "$site"/page.js "$site"/zorvane.{js,wasm,data} | tail -n 1 | cut -f1)
+size=$(du -cb "$site"/*.html "$site"/*.js "$site"/zorvane.{wasm,data} | tail -n 1 | cut -f1)
 echo "Page built in $(($(date +%s) - start)) s: $site/ ($size bytes)"
 
 case "$mode" in
   build) ;;
   test)
-    (cd tests/web && { [ -d node_modules/playwright-core ] && [ -d node_modules/pngjs ] ||
+    (cd tests/web && { [ -d node_modules/puppeteer-core ] && [ -d node_modules/pngjs ] ||
       npm ci --no-audit --no-fund --loglevel=error; })
-    node tests/web/web_test.mjs "$site" build/run build-web/test-out
+    node tests/web/web_test.mjs "$site" build/run build-web/test-out "$@"
     ;;
   serve)
     port=$(python3 -c 'import socket

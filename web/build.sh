@@ -36,7 +36,7 @@ first=$!
   emcc -O2 "${warn[@]}" -c "$root/src/platform/glibc_rand.c")
 wait "$first"
 
-exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull","_webTogglePause","_webPaused","_webSeek","_webScreenHash"]'
+exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull","_webTogglePause","_webPaused","_webSeek","_webScreenHash","_webScreenRGBA"]'
 # (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
 (cd "$run" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
   -sMODULARIZE=1 -sEXPORT_NAME=createZorvane -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
@@ -44,4 +44,4 @@ exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 --no-entry \
   --preload-file gfx --preload-file data --preload-file quick5.ogg \
   -o "$out/zorvane.js")
-cp "$here"/page/index.html "$here"/page/page.js "$out/"
+cp "$here"/page/*.html "$here"/page/*.js "$out/"

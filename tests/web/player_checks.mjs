@@ -1,11 +1,11 @@
 // The page's player in a browser: pause, the seek bar, the keys and the steps land on the desktop's frames.
 //
-//   const results = await playerChecks(page, { hashes });
-//
+// The browser test calls playerChecks(check, helpers) once, and the check it
+// registers runs in every engine. The work is done by playerSteps(page, { hashes }):
 // `page` is a small interface over one browser tab showing the demo's page,
 // loaded and waiting for the gesture that starts the show:
 //   evaluate(fn, arg)  runs fn(arg) in the page and gives its result,
-//   press(key)         presses a key (Playwright's names: 'Space', 'ArrowLeft', 'Period', ...).
+//   press(key)         presses a key ('Space', 'ArrowLeft', 'ArrowRight', 'Home', 'Period', 'Comma').
 // `hashes` is `framehash --every` from the desktop ("<frame> <ms> <hash>" lines);
 // without it the page's own virtual-clock hashes (zorvane.frameHashes) stand in.
 // Returns [{ name, pass, detail }] in the order run; the last one measures the
@@ -36,7 +36,7 @@ function hashTable(text) {
 const state = () => ({ t: zorvane.showSeconds(), paused: zorvane.paused(), hash: zorvane.screenHash(),
   line: document.getElementById('time').textContent });
 
-export async function playerChecks(page, { hashes } = {}) {
+export async function playerSteps(page, { hashes } = {}) {
   const results = [];
   const record = (name, problem) => results.push({ name, pass: !problem, detail: problem || 'ok' });
   const reference = hashTable(hashes || await page.evaluate(() => zorvane.frameHashes(60)));
@@ -95,4 +95,20 @@ export async function playerChecks(page, { hashes } = {}) {
   results.push({ name: 'the longest jump, to 140 s from the start', pass: at >= 140 && at < 141,
     detail: `${cost.toFixed(0)} ms, landed at ${at} s` });
   return results;
+}
+
+// The key names above as each engine's page interface takes them (a character where there is one).
+const kKeyOf = { Space: ' ', Period: '.', Comma: ',' };
+
+export function playerChecks(check, { waitingShow }) {
+  check('the player: pause, the seek bar, arrows, Home and steps land on the desktop\'s frames', async (ctx) => {
+    const page = await waitingShow(ctx, '?from=45');
+    const results = await playerSteps({ evaluate: (fn, arg) => page.evaluate(fn, arg),
+      press: (k) => page.key(kKeyOf[k] || k) }, { hashes: ctx.refs.hashes });
+    await page.close();
+    const jump = results[results.length - 1];
+    if (jump && jump.pass) ctx.figures.longestJump = jump.detail;
+    if (process.env.WEB_TEST_VERBOSE) for (const r of results) console.log(`     ${r.pass ? 'ok' : 'FAIL'} ${r.name}: ${r.detail}`);
+    return results.filter((r) => !r.pass).map((r) => `${r.name}: ${r.detail}`).join('; ') || null;
+  });
 }

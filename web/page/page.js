@@ -1,4 +1,4 @@
-// page.js: the page around the demo: whole-factor scaling, the start gesture, a frame loop at 60 frames a second, keys, sound, the check modes.
+// page.js: the page around the demo: whole-factor scaling, the start gesture, a frame loop at 60 frames a second, keys, taps, sound, the check modes.
 //
 // Each show runs in a fresh instance of the wasm module (createZorvane, made
 // by emcc from web/main.cpp), prepared before the gesture that starts it so
@@ -9,6 +9,9 @@
 //                           it there (the frames before it drawn unseen), music at the same place
 //   index.html?at=SECONDS   the frame at that time on a virtual clock, no sound;
 //                           then document.body.dataset.frame = "ready"
+//   &present=KIND           how frames reach the canvas (present.js; default 2d)
+// A tap (or click) starts the show; while it plays, a tap shows the controls
+// panel (controls.js); zorvanePage.addControl(element) adds to that panel.
 // window.zorvane is a small read-only view for checks (the browser test).
 'use strict';
 
@@ -20,13 +23,14 @@ var zorvanePage = (function () {
   const atSeconds = params.has('at') ? Number(params.get('at')) : null;
   const fromSeconds = params.has('from') ? Math.max(0, Number(params.get('from')) || 0) : 0;
 
-  const canvas = document.getElementById('screen');
-  const ctx = canvas.getContext('2d');
+  const presenter = makePresenter(document.getElementById('screen'), params.get('present') || '2d');
+  const canvas = presenter.canvas;
   const prompt = document.getElementById('prompt');
   const promptText = document.getElementById('promptText');
   const promptNote = document.getElementById('promptNote');
   const line = document.getElementById('line');
-  let image = ctx.createImageData(canvas.width, canvas.height);
+  let shown = null;      // the last frame presented: [module, pixels, pitch, w, h]
+  let screenW = canvas.width, screenH = canvas.height; // the demo's screen, in its own pixels
 
   let next = null;      // the module instance for the next show, once loaded
   let show = null;      // the instance playing now
@@ -35,7 +39,9 @@ var zorvanePage = (function () {
   let node = null;      // the audio node pulling the mixer's blocks
   let nextFrameAt = 0;  // animation-frame time of the next demo frame
   let frames = 0, animationFrames = 0; // demo frames run and animation frames seen, this show
-  const audioLog = [];  // [show seconds, peak level] for each block played
+  let frameMs = 0, presentMs = 0; // time spent in the demo's frames, and in presenting them, this show
+  const audioLog = [];  // [show seconds, peak level 0..1, fading 0/1] for each block played
+  let blockSeconds = 0; // the sound of one block
   let level = 0;        // peak of the last block, 0..1
   let errorText = '';
 
@@ -43,10 +49,12 @@ var zorvanePage = (function () {
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const reserved = document.fullscreenElement ? 0 : line.offsetHeight + 10;
-    const k = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / canvas.width,
-                                              (window.innerHeight - reserved) * dpr / canvas.height)));
-    canvas.style.width = canvas.width * k / dpr + 'px';
-    canvas.style.height = canvas.height * k / dpr + 'px';
+    const k = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / screenW,
+                                              (window.innerHeight - reserved) * dpr / screenH)));
+    canvas.style.width = screenW * k / dpr + 'px';
+    canvas.style.height = screenH * k / dpr + 'px';
+    presenter.resize(screenW, screenH, k);
+    if (shown) presenter.present(...shown);
   }
 
   function say(text, note) {
@@ -68,21 +76,23 @@ var zorvanePage = (function () {
       print: (text) => console.log(text),
       printErr: (text) => { errorText += text + '\n'; console.error(text); },
       webVideoMode(w, h) {
-        if (canvas.width !== w || canvas.height !== h) {
-          canvas.width = w;
-          canvas.height = h;
-          image = ctx.createImageData(w, h);
+        if (screenW !== w || screenH !== h) {
+          screenW = w;
+          screenH = h;
           fit();
         }
       },
-      webPresent(ptr, w, h) { // RGBA bytes, widened by the driver
-        image.data.set(m.HEAPU8.subarray(ptr, ptr + w * h * 4));
-        ctx.putImageData(image, 0, 0);
+      webPresent(ptr, pitch, w, h) { // the 16-bit 5-6-5 screen
+        shown = [m, ptr, pitch, w, h];
+        const t0 = performance.now();
+        presenter.present(m, ptr, pitch, w, h);
+        presentMs += performance.now() - t0;
       },
       webAudioOpen(freq, channels, samples) {
         if (!audio) return 0; // a virtual-clock run: no sound
         if (audio.sampleRate !== freq) console.warn('audio at ' + audio.sampleRate + ' Hz, asked ' + freq);
         node = audio.createScriptProcessor(samples, 0, 2);
+        blockSeconds = samples / freq;
         node.onaudioprocess = (ev) => pull(m, ev.outputBuffer, channels, samples);
         node.connect(audio.destination);
         return 1;
@@ -118,7 +128,7 @@ var zorvanePage = (function () {
       }
     }
     level = peak;
-    audioLog.push([m._webShowSeconds(), peak]);
+    audioLog.push([m._webShowSeconds(), peak, m._webMusicFading()]);
   }
 
   function prepare() {
@@ -152,6 +162,7 @@ var zorvanePage = (function () {
       prompt.hidden = true;
       nextFrameAt = 0;
       frames = animationFrames = 0;
+      frameMs = presentMs = 0;
       updatePlayer();
       requestAnimationFrame(frame);
     };
@@ -170,8 +181,10 @@ var zorvanePage = (function () {
       nextFrameAt += kFrameMs;
       ++frames;
       let quit;
+      const t0 = performance.now();
       try {
         quit = show._webFrame();
+        frameMs += performance.now() - t0;
       } catch (err) {
         fail(err);
         return;
@@ -187,9 +200,33 @@ var zorvanePage = (function () {
 
   function end() {
     show._webStop();
+    shown = null; // its screen is freed with the show
     phase = 'ended';
+    controls.hide();
     say('click or press a key to play again');
     prepare().then(() => { if (phase === 'ended') phase = 'waiting'; }, fail);
+  }
+
+  // A key of the show pressed and let go, for the panel's buttons.
+  function tapKey(sym) {
+    if (phase !== 'playing') return;
+    show._webKey(sym, 1);
+    show._webKey(sym, 0);
+  }
+
+  const controls = makeControls(document.getElementById('controls'), [
+    { label: '−', title: 'volume down', action: () => tapKey(45) },
+    { label: '+', title: 'volume up', action: () => tapKey(43) },
+    { label: 'full screen', title: 'full screen', action: () => toggleFullscreen() },
+    { label: 'end', title: 'end', action: () => tapKey(27) },
+  ]);
+
+  // A tap or click on the page: starts a waiting show, or shows the controls of a playing one.
+  function onTap(ev) {
+    if (ev.target.closest('button, input')) return; // a control's own
+    if (ev.type === 'touchend') ev.preventDefault(); // no click after the tap
+    if (phase === 'playing') controls.show();
+    else start();
   }
 
   function toggleFullscreen() {
@@ -312,7 +349,8 @@ var zorvanePage = (function () {
   document.addEventListener('fullscreenchange', fit);
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
-  document.addEventListener('click', (ev) => { if (!ev.target.closest('button')) start(); });
+  document.addEventListener('click', onTap);
+  document.addEventListener('touchend', onTap, { passive: false });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   fit();
 
@@ -321,9 +359,24 @@ var zorvanePage = (function () {
     audioState: () => (audio ? audio.state : 'none'),
     level: () => level,
     audioLog: () => audioLog.slice(),
+    audioBlockSeconds: () => blockSeconds,
     showSeconds: () => (show && phase === 'playing' ? show._webShowSeconds() : null),
     musicVolume: () => (show ? show._webMusicVolume() : null),
-    counts: () => ({ frames, animationFrames }),
+    counts: () => ({ frames, animationFrames, frameMs, presentMs }),
+    presentation: () => presenter.kind,
+    controlsShown: () => controls.shown(),
+    // The canvas as a PNG data URL, drawn again first: a WebGL canvas keeps its
+    // picture only until the page is composited.
+    screenPNG() {
+      if (!shown) return canvas.toDataURL('image/png');
+      const k = presenter.scale;
+      presenter.resize(screenW, screenH, 1);
+      presenter.present(...shown);
+      const png = canvas.toDataURL('image/png');
+      presenter.resize(screenW, screenH, k);
+      presenter.present(...shown);
+      return png;
+    },
     musicFading: () => (show ? show._webMusicFading() : null),
     paused: () => (show && phase === 'playing' ? !!show._webPaused() : null),
     screenHash: () => (show && phase === 'playing' ? show.UTF8ToString(show._webScreenHash()) : null),
@@ -341,5 +394,5 @@ var zorvanePage = (function () {
     },
   };
 
-  return { ready };
+  return { ready, addControl: (element) => controls.add(element) };
 })();

@@ -2,8 +2,9 @@
  *
  * The screen is an ordinary SDL software surface of the depth asked for, so
  * every fill, keyed blit, BMP load and format conversion is SDL's own C code.
- * Each update widens the whole surface to RGBA with one fixed rule (below)
- * and hands it to the page's Module.webPresent(pixels, w, h). Key events come
+ * Each update hands the 16-bit 5-6-5 screen itself to the page's
+ * Module.webPresent(pixels, pitch, w, h); a page that cannot show 5-6-5 asks
+ * webScreenRGBA() for it widened to RGBA with one fixed rule (below). Key events come
  * from the page through webKey() (web/main.cpp) and are queued as SDL's own.
  */
 #include "SDL_config.h"
@@ -27,12 +28,18 @@ struct SDL_PrivateVideoData {
  * by one level for some values). */
 static Uint8 widen(Uint32 v, Uint32 max) { return (Uint8)(v * 255 / max); }
 
-static void webPresentRGBA(_THIS, SDL_Surface *s)
+/* The screen widened to RGBA, for a page that cannot show 5-6-5 itself;
+ * null unless the screen is 16-bit. Alive until the next video mode. */
+EMSCRIPTEN_KEEPALIVE Uint8 *webScreenRGBA(void)
 {
-	const SDL_PixelFormat *f = s->format;
-	Uint32 *out = this->hidden->rgba;
+	SDL_VideoDevice *this = current_video;
+	SDL_Surface *s = SDL_VideoSurface;
+	const SDL_PixelFormat *f;
+	Uint32 *out;
 	int x, y;
-	if (f->BytesPerPixel != 2 || !out) return; /* only the 16-bit screen is shown */
+	if (!this || !this->hidden || !s || s->format->BytesPerPixel != 2 || !this->hidden->rgba) return NULL;
+	f = s->format;
+	out = this->hidden->rgba;
 	for (y = 0; y < s->h; ++y) {
 		const Uint16 *row = (const Uint16 *)((const Uint8 *)s->pixels + y * s->pitch);
 		for (x = 0; x < s->w; ++x) {
@@ -43,7 +50,13 @@ static void webPresentRGBA(_THIS, SDL_Surface *s)
 			*out++ = r | g << 8 | b << 16 | 0xFF000000u;
 		}
 	}
-	EM_ASM({ if (Module["webPresent"]) Module["webPresent"]($0, $1, $2); }, this->hidden->rgba, s->w, s->h);
+	return (Uint8 *)this->hidden->rgba;
+}
+
+static void webPresent(SDL_Surface *s)
+{
+	if (s->format->BytesPerPixel != 2) return; /* only the 16-bit screen is shown */
+	EM_ASM({ if (Module["webPresent"]) Module["webPresent"]($0, $1, $2, $3); }, s->pixels, s->pitch, s->w, s->h);
 }
 
 static int WEB_VideoInit(_THIS, SDL_PixelFormat *vformat)
@@ -103,7 +116,7 @@ static int WEB_SetColors(_THIS, int first, int n, SDL_Color *colors)
 static void WEB_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 {
 	(void)numrects; (void)rects;
-	if (this->hidden->present && SDL_VideoSurface) webPresentRGBA(this, SDL_VideoSurface);
+	if (this->hidden->present && SDL_VideoSurface) webPresent(SDL_VideoSurface);
 }
 
 static void WEB_VideoQuit(_THIS)
@@ -130,7 +143,7 @@ void webVideoPresent(int on)
 	SDL_VideoDevice *this = current_video;
 	if (!this || !this->hidden) return;
 	this->hidden->present = on;
-	if (on && SDL_VideoSurface) webPresentRGBA(this, SDL_VideoSurface);
+	if (on && SDL_VideoSurface) webPresent(SDL_VideoSurface);
 }
 
 /* A key from the page (sym is an SDLKey), queued as SDL's own key event. */
