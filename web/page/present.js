@@ -117,8 +117,10 @@ var makePresenter = (function () {
   function webgl(canvas, rgba) {
     let gl = null;
     try {
+      // The drawing buffer is kept: WebKit composites the page again after a layout change
+      // (the player's line wrapping, say) and would show a cleared canvas until the next frame.
       gl = canvas.getContext('webgl', { alpha: false, antialias: false, depth: false, stencil: false,
-        premultipliedAlpha: false, preserveDrawingBuffer: false });
+        premultipliedAlpha: false, preserveDrawingBuffer: true });
     } catch (err) { /* no WebGL */ }
     if (!gl) return null;
     const prog = compile(gl, kVertex, rgba ? kCopyRGBA : kWiden565);
