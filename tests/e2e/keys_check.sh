@@ -5,15 +5,8 @@
 # line: the title once paused, whether the paused picture held still, each key's landing,
 # whether Space resumed the flips, and the exit status after Escape.
 set -u
-./zorvane --mute "$@" &
-pid=$!
-win=
-for _ in $(seq 150); do
-  win=$(xwininfo -root -tree | awk '/"ZORVANE"/ {print $1; exit}')
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; kill "$pid"; exit 1; }
+. "$(dirname "$0")/window_support.sh"
+start_demo_window "$@"
 title() { xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 flips() { wc -l <"$FLIP_LOG"; }
 # Waits up to 20 s for the flip count to pass $1.

@@ -3,15 +3,8 @@
 # what the window shows, one fact a line: its size, its title after two volume-up
 # presses, its title 3 s later, and the demo's exit status after Escape.
 set -u
-./zorvane --mute "$@" &
-pid=$!
-win=
-for _ in $(seq 150); do
-  win=$(xwininfo -root -tree | awk '/"ZORVANE"/ {print $1; exit}')
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; kill "$pid"; exit 1; }
+. "$(dirname "$0")/window_support.sh"
+start_demo_window "$@"
 echo "size $(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 title() { xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 xdotool key --window "$win" plus plus

@@ -14,20 +14,13 @@
 #include "bob_trails.h"
 #include "fire.h"
 #include "fire_palette.h"
+#include "fire_sentinels.h"
 #include "gfx.h"
 #include "test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr Sint32 kUntouched = 777;
-
-std::unique_ptr<FireEffect> fireWithSentinels() {
-    auto f = std::make_unique<FireEffect>();
-    std::fill(std::begin(f->palette), std::end(f->palette), kUntouched);
-    return f;
-}
-
 TEST(PaletteFile, LongLinesEndTheReadingAsAReadErrorWould) {
     const std::string longest(kPaletteMaxLineBytes - 2, ' '); // with "42": exactly the limit
     struct Case {

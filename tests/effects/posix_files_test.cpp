@@ -10,20 +10,13 @@
 
 #include "fire.h"
 #include "fire_palette.h"
+#include "fire_sentinels.h"
 #include "gfx.h"
 #include "test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr Sint32 kUntouched = 777;
-
-std::unique_ptr<FireEffect> fireWithSentinels() {
-    auto f = std::make_unique<FireEffect>();
-    std::fill(std::begin(f->palette), std::end(f->palette), kUntouched);
-    return f;
-}
-
 // /dev/zero as the palette once grew memory without bound (one line with no
 // end), and a FIFO blocked in open(): neither is a regular file, and both
 // count as missing at once.
