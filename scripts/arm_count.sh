@@ -28,7 +28,7 @@ fi
 
 count() { # name frames -> instructions of the whole run
   (cd "$run" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    qemu-arm -cpu arm926 -plugin "$plugin" -d plugin "$build/run/framecost" "$1" "$2" 2>&1 >/dev/null |
+    qemu-arm -cpu ti925t -plugin "$plugin" -d plugin "$build/run/framecost" "$1" "$2" 2>&1 >/dev/null |
     sed -n 's/^instructions //p')
 }
 

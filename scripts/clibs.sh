@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the C libraries the demo links (classic SDL 1.2, SDL_mixer 1.2, libogg,
-# libvorbis) from Debian's own source packages, for a target other than this
-# machine: the browser (wasm), the handheld's CPU (armv4t) or 64-bit Windows (win64).
+# libvorbis, or Tremor for the handheld) from Debian's own source packages, for
+# a target other than this machine: the browser (wasm), the GP2X itself (gp2x),
+# the handheld's CPU on a modern Linux (armv4t) or 64-bit Windows (win64).
 #
-#   bash scripts/clibs.sh wasm|armv4t|win64 PREFIX
+#   bash scripts/clibs.sh wasm|gp2x|armv4t|win64 PREFIX
 #
 # Sources are fetched once with `apt-get source` into build-clibs/src/ and
 # reused; each target builds into PREFIX (headers in PREFIX/include, static
@@ -15,7 +16,7 @@ root=$PWD
 target=${1:-}
 prefix=${2:-}
 if [ -z "$target" ] || [ -z "$prefix" ]; then
-  echo "usage: bash scripts/clibs.sh wasm|armv4t|win64 PREFIX" >&2
+  echo "usage: bash scripts/clibs.sh wasm|gp2x|armv4t|win64 PREFIX" >&2
   exit 2
 fi
 mkdir -p "$prefix"
@@ -62,6 +63,32 @@ fetch_sources() {
   done
 }
 
+# Tremor (libvorbisidec), the integer Vorbis decoder. Its Debian packaging
+# tarball is gone from the archive (404), so `apt-get source` fails; the
+# original tarball is still there: fetched from the address apt gives, checked
+# against the SHA-256 that apt's signed index gives for it, and unpacked.
+fetch_tremor() {
+  [ -f "$srcroot/libvorbisidec.dir" ] && return 0
+  enable_sources
+  local line url name sum
+  line=$(apt-get source --print-uris libvorbisidec 2>/dev/null | grep "\.orig\.tar" | head -n 1)
+  [ -n "$line" ] || { echo "apt knows no source tarball of libvorbisidec" >&2; exit 1; }
+  url=$(awk '{ print $1 }' <<<"$line" | tr -d "'")
+  name=$(awk '{ print $2 }' <<<"$line")
+  sum=$(awk '{ print $4 }' <<<"$line" | sed 's/^SHA256://')
+  if command -v curl >/dev/null; then
+    curl -fsSL -o "$srcroot/$name" "$url"
+  else
+    wget -q -O "$srcroot/$name" "$url"
+  fi
+  (cd "$srcroot" && echo "$sum  $name" | sha256sum -c --quiet) ||
+    { rm -f "$srcroot/$name"; echo "libvorbisidec's tarball does not match apt's checksum" >&2; exit 1; }
+  local dir
+  dir=$(tar tzf "$srcroot/$name" | head -n 1 | cut -d/ -f1)
+  (cd "$srcroot" && tar xzf "$name")
+  echo "$dir" >"$srcroot/libvorbisidec.dir"
+}
+
 # The unpacked source folder of package $1.
 srcdir() { echo "$srcroot/$(cat "$srcroot/$1.dir")"; }
 
@@ -70,6 +97,14 @@ srcdir() { echo "$srcroot/$(cat "$srcroot/$1.dir")"; }
 build_wasm() {
   bash "$root/web/clibs.sh" "$prefix" "$(srcdir libsdl1.2)" "$(srcdir sdl-mixer1.2)" \
     "$(srcdir libogg)" "$(srcdir libvorbis)"
+}
+
+# The GP2X: arm-none-eabi with newlib and the program's own system layer; the
+# handheld's SDL drivers and the list of files per library are in gp2x/clibs.sh.
+build_gp2x() {
+  fetch_tremor
+  bash "$root/gp2x/clibs.sh" "$prefix" "$(srcdir libsdl1.2)" "$(srcdir sdl-mixer1.2)" \
+    "$(srcdir libogg)" "$(srcdir libvorbisidec)"
 }
 
 # A copy of package $1's source in folder $2, so each target configures its own.
@@ -176,10 +211,11 @@ fi
 fetch_sources
 case "$target" in
   wasm) build_wasm ;;
+  gp2x) build_gp2x ;;
   armv4t) build_armv4t ;;
   win64) build_win64 ;;
   *)
-    echo "unknown target: $target (wasm, armv4t or win64)" >&2
+    echo "unknown target: $target (wasm, gp2x, armv4t or win64)" >&2
     exit 2
     ;;
 esac

@@ -63,7 +63,7 @@ public:
         const Uint32 now = SDL_GetTicks();
         if (volumePressed.exchange(false)) {
             char text[64];
-            std::snprintf(text, sizeof text, "volume %d/%d%s", demo.musicVolume, MIX_MAX_VOLUME,
+            std::snprintf(text, sizeof text, "volume %d/%d%s", static_cast<int>(demo.musicVolume), MIX_MAX_VOLUME,
                           muted_ ? " (muted)" : "");
             show(text);
             shownAt_ = now;

@@ -18,6 +18,7 @@ ShowCommand showCommandOf(const SDL_Event& event) {
 
 std::string showStatusText(Uint32 ms, const char* doing) {
     char text[64];
-    std::snprintf(text, sizeof text, "%u.%u s%s%s", ms / 1000, ms % 1000 / 100, doing ? ", " : "", doing ? doing : "");
+    std::snprintf(text, sizeof text, "%u.%u s%s%s", static_cast<unsigned>(ms / 1000),
+                  static_cast<unsigned>(ms % 1000 / 100), doing ? ", " : "", doing ? doing : ""); // Uint32 is long on some targets
     return text;
 }

@@ -137,8 +137,9 @@ TEST(FontMetrics, ImageWithoutGlyphsHasZeroWideBlanks) {
 
 TEST(FontPixel, ColumnGuardsAreAssertions) {
     SurfacePtr s(makeStrip("M.M"));
-    EXPECT_DEATH(GetPixel(s.get(), -1, 0), "X>=0");
-    EXPECT_DEATH(GetPixel(s.get(), 3, 0), "X<Surface->w");
+    // Where a test cannot die alone (no fork on the handheld), gtest says so and goes on.
+    EXPECT_DEATH_IF_SUPPORTED(GetPixel(s.get(), -1, 0), "X>=0");
+    EXPECT_DEATH_IF_SUPPORTED(GetPixel(s.get(), 3, 0), "X<Surface->w");
     EXPECT_EQ(GetPixel(s.get(), 0, 0), SDL_MapRGB(s->format, 255, 0, 255));
 }
 

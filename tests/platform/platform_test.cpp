@@ -80,9 +80,9 @@ TEST(PlatformTemp, EachFolderIsNewAndEmpty) {
     EXPECT_NE(a, b);
     for (const std::string& dir : {a, b}) {
         EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
-        EXPECT_TRUE(std::filesystem::is_empty(dir)) << dir;
         EXPECT_NE(dir.find("zorvane-platform-"), std::string::npos) << dir;
-        std::filesystem::remove(dir);
+        std::error_code error; // a folder is removed only when empty (and some C libraries cannot list one)
+        EXPECT_TRUE(std::filesystem::remove(dir, error)) << dir << ": " << error.message();
     }
 }
 

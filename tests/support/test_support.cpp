@@ -10,6 +10,25 @@
 
 #include "platform.h"
 
+#ifndef TEST_HAS_THREADS
+#include <csignal>
+
+namespace {
+void onBlockedCall(int) {
+    static const char line[] = "a call that must not block was still blocked at its time limit\n";
+    if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
+        // nowhere else to say it
+    }
+    _exit(1);
+}
+} // namespace
+
+void armBlockedCallAlarm(unsigned seconds) {
+    std::signal(SIGALRM, onBlockedCall);
+    alarm(seconds);
+}
+#endif
+
 SDL_Surface* testScreen() {
     static SDL_Surface* screen = [] {
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {

@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+#if defined(_GLIBCXX_HAS_GTHREADS) || !defined(__GLIBCXX__)
+#define TEST_HAS_THREADS 1
+#include <future>
+#include <thread>
+#endif
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -34,6 +37,7 @@ std::string writeTempFile(const std::string& name, const std::string& text);
 // Runs fn on a thread of its own and waits at most `limit`: a call that blocks
 // for ever (open() of a FIFO) fails the test instead of hanging it. The thread
 // is left behind then; the process ends anyway.
+#ifdef TEST_HAS_THREADS
 template <typename Fn>
 bool finishesWithin(std::chrono::seconds limit, Fn fn) {
     auto done = std::make_shared<std::promise<void>>();
@@ -44,6 +48,18 @@ bool finishesWithin(std::chrono::seconds limit, Fn fn) {
     }).detach();
     return finished.wait_for(limit) == std::future_status::ready;
 }
+#else
+// Without threads (the handheld's C library) the call runs here, and a timer
+// ends the whole test program with a message if it is still blocked at `limit`.
+void armBlockedCallAlarm(unsigned seconds); // 0 disarms
+template <typename Fn>
+bool finishesWithin(std::chrono::seconds limit, Fn fn) {
+    armBlockedCallAlarm(static_cast<unsigned>(limit.count()));
+    fn();
+    armBlockedCallAlarm(0);
+    return true;
+}
+#endif
 
 // BMP files for loader tests: rgb holds w*h colours as 0xRRGGBB, top row first.
 bool writeTestBmp24(const std::string& path, int w, int h, const std::vector<uint32_t>& rgb);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
             print = true;
             ++next;
         }
-        if (print) std::printf("%lld %u %016" PRIx64 "\n", n, virtualMs, screenHash(demo.screen));
+        if (print) std::printf("%lld %u %016" PRIx64 "\n", n, static_cast<unsigned>(virtualMs), screenHash(demo.screen));
         if (last || (!every && next == atUs.size())) break;
     }
     demoShutdown();

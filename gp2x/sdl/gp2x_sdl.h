@@ -1,0 +1,11 @@
+/* gp2x_sdl.h: what the handheld's SDL drivers call in each other. */
+#ifndef GP2X_SDL_H
+#define GP2X_SDL_H
+
+/* Feeds the sound device as much as it has room for, a whole block at a
+ * time; nothing when no device is open. Called from the video driver's
+ * updates and event pumps and from SDL_Delay: with no audio thread, the
+ * program's own frames and waits keep the music going. */
+void gp2x_audio_pump(void);
+
+#endif
