@@ -19,6 +19,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -474,29 +475,35 @@ static void current_dir(pid_t pid, char *out, size_t cap) {
 }
 
 static void on_chdir(uint64_t id, pid_t pid, const struct seccomp_data *data) {
-    char path[PATH_MAX];
+    char path[PATH_MAX], base[PATH_MAX], emulated[PATH_MAX], host[PATH_MAX];
     if (peek_string(pid, data->args[0], path, sizeof path) != 0) {
         if (still_valid(id)) let_through(id);
         return;
     }
+    current_dir(pid, base, sizeof base);
     if (!still_valid(id)) return;
-    if (path[0] != '/' || in_root(path)) {
-        /* qemu's own directory moves; the emulated one follows it, or, once
-         * detached, follows by name. */
-        char next[PATH_MAX], host[PATH_MAX];
-        struct stat st;
-        int detached_and_found = 0;
-        if (S.cwd_detached && path[0] != '/') {
-            emulated_path(path, S.emu_cwd, next, sizeof next);
-            detached_and_found = host_path(next, host, sizeof host) == 0 && stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+    /* qemu's own directory moves only where it stays inside the fake root:
+     * a host path into the root, or a relative step while the emulated
+     * directory is still qemu's own. */
+    int through = path[0] == '/' && in_root(path);
+    if (!through && path[0] != '/' && !S.cwd_detached) {
+        char link[64], real[PATH_MAX], joined[PATH_MAX * 2 + 2], target[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/%d/cwd", (int)pid);
+        ssize_t n = readlink(link, real, sizeof real - 1);
+        if (n > 0) {
+            real[n] = '\0';
+            snprintf(joined, sizeof joined, "%s/%s", real, path);
+            normalize(joined, target, sizeof target);
+            through = in_root(target);
         }
-        if (let_through(id) != 0) return;
-        if (path[0] == '/') S.cwd_detached = 0;
-        if (detached_and_found) snprintf(S.emu_cwd, sizeof S.emu_cwd, "%s", next);
+    }
+    if (through) {
+        if (let_through(id) == 0 && path[0] == '/') S.cwd_detached = 0;
         return;
     }
-    char emulated[PATH_MAX], host[PATH_MAX];
-    normalize(path, emulated, sizeof emulated);
+    /* Otherwise the directory is emulated by name, ".." stopping at the
+     * handheld's "/"; qemu's own stays where it was. */
+    emulated_path(path, base, emulated, sizeof emulated);
     if (host_path(emulated, host, sizeof host) != 0) {
         refuse(id, ENAMETOOLONG);
         return;
@@ -585,9 +592,11 @@ static int host_dev_allowed(const char *path) {
 
 static int write_intent(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)); }
 
-/* qemu's -L only redirects paths that already exist in the fake root, so a
- * file the program creates by absolute path would land on the host. The
- * supervisor opens it inside the root itself and hands the descriptor over. */
+/* qemu's -L redirects a path only if it existed in the fake root the first
+ * time qemu looked (and keeps that answer), so a file the program creates by
+ * absolute path would land on the host, and so would every later open of it.
+ * The supervisor opens such paths inside the root itself and hands the
+ * descriptor over. */
 static void open_in_root(uint64_t id, const char *path, int flags, mode_t mode) {
     char emulated[PATH_MAX], host[PATH_MAX], parent[PATH_MAX];
     normalize(path, emulated, sizeof emulated);
@@ -632,9 +641,15 @@ static void on_open(uint64_t id, pid_t pid, const struct seccomp_data *data) {
             refuse(id, ENOENT);
             return;
         }
-        if (write_intent(flags) && strncmp(path, "/dev/", 5) != 0 && !under(path, S.out, S.out_len)) {
-            open_in_root(id, path, flags, mode);
-            return;
+        if (strncmp(path, "/dev/", 5) != 0 && !under(path, S.out, S.out_len)) {
+            char emulated[PATH_MAX], host[PATH_MAX];
+            struct stat st;
+            normalize(path, emulated, sizeof emulated);
+            int in_fake_root = host_path(emulated, host, sizeof host) == 0 && stat(host, &st) == 0;
+            if (in_fake_root || write_intent(flags)) {
+                open_in_root(id, path, flags, mode);
+                return;
+            }
         }
     }
     if (path[0] == '/')
@@ -725,6 +740,9 @@ static void run_child(int sock, int report, int out_fd, int err_fd, const char *
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
+    /* A crash writes no core file, neither qemu's of the program nor the host's of qemu. */
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     int in = open("/dev/null", O_RDONLY);
     int failed_step = 0;
     if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)

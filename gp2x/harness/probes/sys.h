@@ -39,12 +39,12 @@ typedef unsigned long long u64;
 #define O_NONBLOCK 04000
 
 /* gcc may call these for struct copies even without a libc. */
-void *memset(void *d, int c, unsigned long n) {
+void *memset(void *d, int c, __SIZE_TYPE__ n) {
     unsigned char *p = d;
     while (n--) *p++ = (unsigned char)c;
     return d;
 }
-void *memcpy(void *d, const void *s, unsigned long n) {
+void *memcpy(void *d, const void *s, __SIZE_TYPE__ n) {
     unsigned char *p = d;
     const unsigned char *q = s;
     while (n--) *p++ = *q++;
@@ -62,7 +62,22 @@ static inline int str_eq(const char *a, const char *b) {
     return *a == *b;
 }
 
-static inline void put(const char *s) { sys_write(1, s, str_len(s)); }
+/* Whole lines per write, so the system-call log stays readable. */
+static char out_buf[1024];
+static unsigned out_len;
+
+static inline void flush(void) {
+    if (out_len) sys_write(1, out_buf, out_len);
+    out_len = 0;
+}
+
+static inline void put(const char *s) {
+    for (; *s; ++s) {
+        if (out_len == sizeof out_buf) flush();
+        out_buf[out_len++] = *s;
+        if (*s == '\n') flush();
+    }
+}
 
 static inline void put_num(long long v) {
     char buf[24];
@@ -116,7 +131,9 @@ int probe_main(int argc, char **argv, char **envp);
 void probe_entry(long *sp) {
     int argc = (int)sp[0];
     char **argv = (char **)(sp + 1);
-    sys_exit(probe_main(argc, argv, argv + argc + 1));
+    int code = probe_main(argc, argv, argv + argc + 1);
+    flush();
+    sys_exit(code);
 }
 
 /* The kernel leaves argc at [sp], argv after it, the environment after argv's NULL. */

@@ -1,0 +1,75 @@
+/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes. */
+#include "sys.h"
+
+#define SNDCTL_DSP_RESET 0x5000
+#define SNDCTL_DSP_SPEED 0xc0045002
+#define SNDCTL_DSP_STEREO 0xc0045003
+#define SNDCTL_DSP_SETFMT 0xc0045005
+#define SNDCTL_DSP_CHANNELS 0xc0045006
+#define SNDCTL_DSP_SETFRAGMENT 0xc004500a
+#define SNDCTL_DSP_GETOSPACE 0x8010500c
+#define MIXER_READ_VOLUME 0x80044d00
+#define MIXER_WRITE_VOLUME 0xc0044d00
+
+static int fd;
+static long total;
+static unsigned char data[65536];
+
+static void set(const char *name, unsigned cmd, int value) {
+    int v = value;
+    long r = sys_ioctl(fd, cmd, &v);
+    line(name, 2, (long[]){r, v});
+}
+
+static long space(const char *name) {
+    int info[4] = {-1, -1, -1, -1};
+    long r = sys_ioctl(fd, SNDCTL_DSP_GETOSPACE, info);
+    line(name, 5, (long[]){r, info[0], info[1], info[2], info[3]});
+    return info[3];
+}
+
+static void fill(long n) {
+    for (long i = 0; i < n; ++i) data[i] = (unsigned char)(total + i);
+    long w = sys_write(fd, data, n);
+    line("write", 2, (long[]){n, w});
+    if (w > 0) total += w;
+}
+
+int probe_main(int argc, char **argv, char **envp) {
+    (void)envp;
+    fd = (int)sys_open("/dev/dsp", O_WRONLY | O_NONBLOCK);
+    line("open", 1, (long[]){fd});
+    if (fd < 0) return 1;
+    if (argc > 1 && str_eq(argv[1], "defaults")) {
+        fill(800);
+        line("total", 1, (long[]){total});
+        return 0;
+    }
+    set("fmt_s8", SNDCTL_DSP_SETFMT, 0x40);
+    set("fmt_query", SNDCTL_DSP_SETFMT, 0);
+    set("fmt_u8", SNDCTL_DSP_SETFMT, 0x08);
+    set("fmt_s16", SNDCTL_DSP_SETFMT, 0x10);
+    set("channels5", SNDCTL_DSP_CHANNELS, 5);
+    set("channels1", SNDCTL_DSP_CHANNELS, 1);
+    set("stereo1", SNDCTL_DSP_STEREO, 1);
+    set("speed100000", SNDCTL_DSP_SPEED, 100000);
+    set("speed22050", SNDCTL_DSP_SPEED, 22050);
+    set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0004000c);
+    long room = space("space_empty");
+    fill(room);
+    space("space_full");
+    sleep_ms(100);
+    fill(space("space_later"));
+    sleep_ms(600);
+    space("space_dry");
+    set("reset", SNDCTL_DSP_RESET, 0);
+
+    int mixer = (int)sys_open("/dev/mixer", O_RDWR);
+    int v = 50 | 60 << 8;
+    long w = sys_ioctl(mixer, MIXER_WRITE_VOLUME, &v);
+    int back = -1;
+    long r = sys_ioctl(mixer, MIXER_READ_VOLUME, &back);
+    line("mixer", 4, (long[]){mixer, w, r, back});
+    line("total", 1, (long[]){total});
+    return 0;
+}
