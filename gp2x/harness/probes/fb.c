@@ -56,8 +56,11 @@ int probe_main(int argc, char **argv, char **envp) {
     u32 fix[17];
     r = sys_ioctl(fd, FBIOGET_FSCREENINFO, fix);
     const unsigned char *f = (const unsigned char *)fix;
+    char id[17];
+    memcpy(id, f, 16);
+    id[16] = '\0';
     put("fix_id ");
-    sys_write(1, f, str_len((const char *)f) < 16 ? str_len((const char *)f) : 16);
+    put(id);
     put("\n");
     line("fix", 6, (long[]){r, fix[5], fix[6], fix[8], *(const u16 *)(f + 38), fix[11]});
 
