@@ -144,9 +144,10 @@ sup_args=(--root "$root" --out "$out" --timeout "$timeout" --cwd "$cwd_host")
 for e in "${envs[@]}"; do sup_args+=(--env "$e"); done
 
 # The supervisor stops qemu at --timeout itself; this outer limit only guards
-# against the supervisor hanging.
+# against the supervisor hanging. --foreground keeps the supervisor in the
+# terminal's process group so Ctrl-C reaches it (qemu dies with it).
 guard=$(awk -v t="$timeout" 'BEGIN { printf "%d", t + 60 }')
-timeout --kill-after=10 "$guard" "$bin" "${sup_args[@]}" -- \
+timeout --foreground --kill-after=10 "$guard" "$bin" "${sup_args[@]}" -- \
   "$qemu" -cpu ti925t -L "$root" -strace -D "$out/syscalls.txt" \
   -0 /mnt/sd/zorvane/zorvane.gpe "$root/mnt/sd/zorvane/zorvane.gpe" "${args[@]}"
 rc=$?
@@ -154,6 +155,7 @@ case $rc in
   0) ;;
   2) exit 2 ;;
   124 | 137) die "the supervisor did not finish within ${guard}s" ;;
+  130 | 143) echo "gp2x_run: interrupted; OUT holds only part of the run" >&2; exit 130 ;;
   *) die "the supervisor failed (status $rc)" ;;
 esac
 

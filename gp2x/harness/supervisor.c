@@ -1,4 +1,4 @@
-/* supervisor.c: runs qemu-arm as the emulated GP2X and, through seccomp user notification, answers its frame buffer, sound, chdir and execve from outside. */
+/* supervisor.c: runs qemu-arm as the emulated GP2X and, through seccomp user notification, answers its devices, opens, chdir and execve from outside. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -635,7 +635,8 @@ static void on_open(uint64_t id, pid_t pid, const struct seccomp_data *data) {
         return;
     }
     if (!still_valid(id)) return;
-    /* Before qemu runs the program, its opens are qemu's own (libraries, its log). */
+    /* qemu's own opens (its libraries, /proc, /sys) are reads of host paths
+     * the root lacks, and its log is in OUT, so they all go through. */
     if (S.started && path[0] == '/' && !in_root(path)) {
         if (!host_dev_allowed(path)) {
             refuse(id, ENOENT);
