@@ -142,6 +142,11 @@ for l in "rate 8000" "format U8" "channels 1" "fragments 4" "fragment_bytes 4096
 done
 expect "sound: bytes written without set-up still land" "$(stat -c %s "$o/sound.raw")" 800
 
+run sound_thread sound -- thread
+ran sound_thread 0
+expect "sound: GETOSPACE from a second thread (another host task) is answered" \
+  "$(field "$work/sound_thread/stdout.txt" thread)" "0 1 4 4 4096 16384"
+
 # ---- the pad ----
 cat >"$work/pad.txt" <<'EOF'
 # A is held from the start

@@ -1,4 +1,4 @@
-/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes. */
+/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes, "thread" asks from a second thread. */
 #include "sys.h"
 
 #define SNDCTL_DSP_RESET 0x5000
@@ -35,6 +35,33 @@ static void fill(long n) {
     if (w > 0) total += w;
 }
 
+static volatile int thread_info[5];
+static unsigned thread_stack[1024];
+
+void thread_body(void) {
+    int info[4] = {-1, -1, -1, -1};
+    long r = sys_ioctl(fd, SNDCTL_DSP_GETOSPACE, info);
+    for (int i = 0; i < 4; ++i) thread_info[i + 1] = info[i];
+    thread_info[0] = r == 0 ? 1 : (int)r;
+    sys_exit(0);
+}
+
+/* An audio thread as qemu makes one: a host thread of its own, so its calls
+ * reach the supervisor under another task id. */
+static long start_thread(void) {
+    register long r0 __asm__("r0") = 0x50f00; /* CLONE_VM|FS|FILES|SIGHAND|THREAD|SYSVSEM */
+    register long r1 __asm__("r1") = (long)(thread_stack + 1024);
+    __asm__ volatile("swi 0x900078\n\t" /* clone */
+                     "cmp r0, #0\n\t"
+                     "bne 1f\n\t"
+                     "bl thread_body\n"
+                     "1:"
+                     : "+r"(r0)
+                     : "r"(r1)
+                     : "memory", "cc", "lr", "r2", "r3", "r12");
+    return r0;
+}
+
 int probe_main(int argc, char **argv, char **envp) {
     (void)envp;
     fd = (int)sys_open("/dev/dsp", O_WRONLY | O_NONBLOCK);
@@ -43,6 +70,14 @@ int probe_main(int argc, char **argv, char **envp) {
     if (argc > 1 && str_eq(argv[1], "defaults")) {
         fill(800);
         line("total", 1, (long[]){total});
+        return 0;
+    }
+    if (argc > 1 && str_eq(argv[1], "thread")) {
+        set("fmt_s16", SNDCTL_DSP_SETFMT, 0x10);
+        long t = start_thread();
+        for (int i = 0; i < 200 && !thread_info[0]; ++i) sleep_ms(5);
+        line("thread", 6, (long[]){t > 0 ? 0 : t, thread_info[0], thread_info[1], thread_info[2], thread_info[3],
+                                   thread_info[4]});
         return 0;
     }
     set("fmt_s8", SNDCTL_DSP_SETFMT, 0x40);
