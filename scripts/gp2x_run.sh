@@ -67,8 +67,9 @@ done
 args=("$@")
 
 if [ -e "$out" ] && [ ! -d "$out" ]; then bad "the output folder '$out' exists and is not a folder"; fi
-[[ $timeout =~ ^[0-9]+(\.[0-9]+)?$ ]] && [[ ! $timeout =~ ^0*(\.0*)?$ ]] ||
+if [[ ! $timeout =~ ^[0-9]+(\.[0-9]+)?$ || $timeout =~ ^0*(\.0*)?$ ]]; then
   bad "--timeout takes a positive number of seconds, not '$timeout'"
+fi
 for e in "${envs[@]}"; do
   [[ $e =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || bad "--env takes NAME=VALUE, not '$e'"
 done
@@ -106,6 +107,7 @@ if [ -n "$pad" ]; then
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gp2x-root.XXXXXX") || die "cannot create a scratch folder"
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
   if [ "$keep_root" = 1 ]; then
     echo "gp2x_run: the handheld's root is kept in $scratch" >&2
@@ -122,18 +124,20 @@ if [ "$no_fb" = 0 ]; then
   head -c 307200 /dev/zero >"$root/dev/fb0" || die "cannot create dev/fb0"
 fi
 if [ "$no_sound" = 0 ]; then
-  : >"$root/dev/dsp" && : >"$root/dev/mixer" || die "cannot create dev/dsp"
+  { : >"$root/dev/dsp" && : >"$root/dev/mixer"; } || die "cannot create dev/dsp and dev/mixer"
 fi
 if [ "$no_pad" = 0 ]; then
   head -c 4 /dev/zero >"$root/dev/GPIO" || die "cannot create dev/GPIO"
 fi
-printf '#!/bin/sh\n# stands in for the GP2X menu; the harness records the hand-over instead of running it\n' \
-  >"$root/usr/gp2x/gp2xmenu" && chmod 755 "$root/usr/gp2x/gp2xmenu" || die "cannot create the menu"
+{ printf '#!/bin/sh\n# stands in for the GP2X menu; the harness records the hand-over instead of running it\n' \
+  >"$root/usr/gp2x/gp2xmenu" && chmod 755 "$root/usr/gp2x/gp2xmenu"; } || die "cannot create the menu"
 cp -R "$game/." "$root/mnt/sd/zorvane/" || die "cannot copy the game folder '$game'"
 
 # The working directory must be a folder of the handheld, not a way out of it.
-cwd_host=$(realpath -e "$root$cwd" 2>/dev/null) && [ -d "$cwd_host" ] && [[ $cwd_host == "$root" || $cwd_host == "$root"/* ]] ||
+cwd_host=$(realpath -e "$root$cwd" 2>/dev/null) || cwd_host=""
+if [ ! -d "$cwd_host" ] || [[ $cwd_host != "$root" && $cwd_host != "$root"/* ]]; then
   bad "--cwd '$cwd' is not a folder inside the handheld"
+fi
 
 mkdir -p "$out" || die "cannot create the output folder '$out'"
 out=$(cd "$out" && pwd -P) || die "cannot enter the output folder"

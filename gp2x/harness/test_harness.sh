@@ -88,7 +88,7 @@ expect "fb: frames.raw holds each shown page" "$("$work/fnv" "$o/frames.raw" | t
 expect "fb: a program that never opens the sound device" "$(cat "$o/sound.txt")" "device not opened"
 expect "fb: no hand-over" "$(cat "$o/menu.txt")" "none"
 run fb fb
-expect "fb: a run without --frames leaves no frames.raw from an earlier run" "$(ls "$o" | grep -c frames.raw)" 0
+expect "fb: a run without --frames leaves no frames.raw from an earlier run" "$([ -e "$o/frames.raw" ] && echo kept)" ""
 
 # ---- the sound ----
 run sound sound
@@ -131,7 +131,7 @@ if od -An -tu1 -v "$o/sound.raw" | tr -s ' ' '\n' | sed '/^$/d' | awk '$1 != (NR
 else
   fail "sound: sound.raw holds the bytes in order" "content differs"
 fi
-read -r mixer_fd mixer_rest <<<"$(field "$o/stdout.txt" mixer)"
+read -r _ mixer_rest <<<"$(field "$o/stdout.txt" mixer)"
 expect "sound: the mixer reads back its volume" "$mixer_rest" "0 0 15410"
 
 run sound_defaults sound -- defaults
@@ -218,13 +218,13 @@ o=$work/no_devices
 expect "run: --no-fb --no-sound --no-pad make the opens fail with ENOENT" "$(tr '\n' ';' <"$o/stdout.txt")" \
   "open /dev/fb0 -2;open /dev/dsp -2;open /dev/mixer -2;open /dev/GPIO -2;open /dev/kmsg -2;open /dev/null 0;"
 expect "run: --no-sound in sound.txt" "$(cat "$o/sound.txt")" "device absent"
-expect "run: --no-fb leaves no screen.raw" "$(ls "$o" | grep -c screen.raw)" 0
+expect "run: --no-fb leaves no screen.raw" "$([ -e "$o/screen.raw" ] && echo written)" ""
 
 run files misc -- files
 ran files 0
 expect "run: a file created by absolute path opens again" "$(tr '\n' ';' <"$work/files/stdout.txt")" \
   "save 0 6 6;save_back saved;tmp 0;outside -2;"
-expect "run: it was created in the handheld, not on the host" "$(ls /mnt/sd/zorvane/save.dat /home/nobody/escape.txt 2>/dev/null | wc -l)" 0
+expect "run: it was created in the handheld, not on the host" "$(for f in /mnt/sd/zorvane/save.dat /home/nobody/escape.txt; do [ -e "$f" ] && echo "$f"; done)" ""
 
 run exit5 misc -- exit 5
 ran exit5 5
@@ -251,7 +251,7 @@ while IFS='|' read -r name content opts message; do
   opts=${opts//@work/$work}
   out_dir=$work/usage_$name
   if [ -n "$content" ]; then
-    printf -- "$content" >"$work/$name.pad"
+    printf '%b' "$content" >"$work/$name.pad"
     opts="--pad $work/$name.pad $opts"
     message=${message//@pad/$work/$name.pad}
   fi
