@@ -106,15 +106,17 @@ channels1 0 1
 stereo1 0 1
 speed100000 0 48000
 speed22050 0 22050
-space_empty 0 4 4 4096 16384
-space_dry 0 4 4 4096 16384
+space_empty 0 64 64 4096 262144
 reset 0 0
+space_reset 0 4 4 4096 16384
+space_dry 0 4 4 4096 16384
 EOF
 read -r _ _ _ _ full <<<"$(field "$o/stdout.txt" space_full)"
-if [ -n "$full" ] && [ "$full" -lt 16384 ]; then pass "sound: a filled buffer has less room"; else fail "sound: a filled buffer has less room" "free $full"; fi
+# The buffer holds three seconds: it cannot have drained between two calls.
+if [ -n "$full" ] && [ "$full" -lt 262144 ]; then pass "sound: a filled buffer has less room"; else fail "sound: a filled buffer has less room" "free $full"; fi
 read -r r frags total size later <<<"$(field "$o/stdout.txt" space_later)"
 # 100 ms at 22050 Hz, 16-bit stereo plays at least 8,820 bytes.
-if [ "${later:-0}" -ge 8820 ] && [ "$later" -le 16384 ] && [ "$frags" = $((later / 4096)) ] && [ "$r $total $size" = "0 4 4096" ]; then
+if [ "${later:-0}" -ge 8820 ] && [ "$later" -le 262144 ] && [ "$frags" = $((later / 4096)) ] && [ "$r $total $size" = "0 64 4096" ]; then
   pass "sound: the buffer refills as the device plays"
 else
   fail "sound: the buffer refills as the device plays" "$(field "$o/stdout.txt" space_later)"
@@ -123,7 +125,7 @@ for l in "rate 22050" "format S16_LE" "channels 2" "fragments 4" "fragment_bytes
   expect_line "sound: sound.txt $l" "$o/sound.txt" "$l"
 done
 underruns=$(field "$o/sound.txt" underruns) silent=$(field "$o/sound.txt" silent_ms)
-# 600 ms without writing after at most 186 ms of queued sound: over 400 ms of silence.
+# 600 ms without writing after 186 ms of queued sound: over 400 ms of silence.
 if [ "${underruns:-0}" -ge 1 ] && [ "${silent:-0}" -ge 400 ]; then pass "sound: running dry is an underrun with its silence"; else fail "sound: running dry is an underrun with its silence" "underruns '$underruns' silent_ms '$silent'"; fi
 expect "sound: sound.raw holds every byte written" "$(stat -c %s "$o/sound.raw")" "$(field "$o/stdout.txt" total)"
 if od -An -tu1 -v "$o/sound.raw" | tr -s ' ' '\n' | sed '/^$/d' | awk '$1 != (NR - 1) % 256 { exit 1 }'; then

@@ -13,7 +13,7 @@
 
 static int fd;
 static long total;
-static unsigned char data[65536];
+static unsigned char data[262144];
 
 static void set(const char *name, unsigned cmd, int value) {
     int v = value;
@@ -89,15 +89,17 @@ int probe_main(int argc, char **argv, char **envp) {
     set("stereo1", SNDCTL_DSP_STEREO, 1);
     set("speed100000", SNDCTL_DSP_SPEED, 100000);
     set("speed22050", SNDCTL_DSP_SPEED, 22050);
-    set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0004000c);
-    long room = space("space_empty");
-    fill(room);
+    /* 64 fragments: three seconds of sound, so "just filled" holds under any load. */
+    set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0040000c);
+    fill(space("space_empty"));
     space("space_full");
     sleep_ms(100);
     fill(space("space_later"));
+    set("reset", SNDCTL_DSP_RESET, 0);
+    set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0004000c);
+    fill(space("space_reset"));
     sleep_ms(600);
     space("space_dry");
-    set("reset", SNDCTL_DSP_RESET, 0);
 
     int mixer = (int)sys_open("/dev/mixer", O_RDWR);
     int v = 50 | 60 << 8;
