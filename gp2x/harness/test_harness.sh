@@ -144,6 +144,10 @@ for l in "rate 8000" "format U8" "channels 1" "fragments 4" "fragment_bytes 4096
 done
 expect "sound: bytes written without set-up still land" "$(stat -c %s "$o/sound.raw")" 800
 
+run sound_overfill sound -- overfill
+ran sound_overfill 0
+expect_line "sound: writing past what GETOSPACE allows is an overfill" "$work/sound_overfill/sound.txt" "overfills 1"
+
 run sound_thread sound -- thread
 ran sound_thread 0
 expect "sound: GETOSPACE from a second thread (another host task) is answered" \

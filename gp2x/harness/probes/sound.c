@@ -1,4 +1,4 @@
-/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes, "thread" asks from a second thread. */
+/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes, "thread" asks from a second thread, "overfill" writes twice what fits. */
 #include "sys.h"
 
 #define SNDCTL_DSP_RESET 0x5000
@@ -70,6 +70,13 @@ int probe_main(int argc, char **argv, char **envp) {
     if (argc > 1 && str_eq(argv[1], "defaults")) {
         fill(800);
         line("total", 1, (long[]){total});
+        return 0;
+    }
+    if (argc > 1 && str_eq(argv[1], "overfill")) {
+        set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0040000c);
+        fill(262144);
+        fill(262144);
+        sleep_ms(50);
         return 0;
     }
     if (argc > 1 && str_eq(argv[1], "thread")) {
