@@ -985,9 +985,12 @@ int main(int argc, char **argv) {
         if (fds[0].revents) break;
     }
 
+    /* Anything the program left behind goes while qemu's unreaped pid still
+     * holds its group; once reaped, the pid may be another process's. */
+    kill(-S.child, SIGKILL);
     int status = 0;
     if (waitpid(S.child, &status, 0) < 0) fail("waitpid: %s", strerror(errno));
-    kill(-S.child, SIGKILL); /* anything the program left behind */
+    S.child = 0;
 
     char text[64];
     if (S.handed_over)
