@@ -1,0 +1,185 @@
+/* oss.c: the OSS answers and the real-time playing model behind GETOSPACE. */
+#include "oss.h"
+
+#include <linux/soundcard.h>
+#include <string.h>
+
+void dsp_init(struct dsp *d) {
+    memset(d, 0, sizeof *d);
+    d->format = AFMT_U8;
+    d->channels = 1;
+    d->rate = 8000;
+    d->frag_bytes = 4096;
+    d->frag_count = 4;
+}
+
+static uint64_t buffer_bytes(const struct dsp *d) { return (uint64_t)d->frag_bytes * (uint64_t)d->frag_count; }
+
+static double byte_rate(const struct dsp *d) {
+    return (double)d->rate * d->channels * (d->format == AFMT_S16_LE ? 2 : 1);
+}
+
+static void drop_buffer(struct dsp *d, uint64_t size) {
+    d->written = size;
+    d->consumed = (double)size;
+    d->playing = 0;
+    d->dry = 0;
+    d->over = 0;
+}
+
+void dsp_open(struct dsp *d, int64_t now_ns, uint64_t size) {
+    dsp_observe(d, now_ns, size);
+    struct dsp kept = *d;
+    dsp_init(d);
+    d->opened = 1;
+    d->underruns = kept.underruns;
+    d->overfills = kept.overfills;
+    d->silent_ns = kept.silent_ns;
+    drop_buffer(d, size);
+}
+
+void dsp_observe(struct dsp *d, int64_t now_ns, uint64_t size) {
+    if (size > 0) d->opened = 1;
+    if (size < d->written) {
+        /* Truncated by a reopen with O_TRUNC: what was queued is gone. */
+        drop_buffer(d, size);
+        return;
+    }
+    if (!d->playing) {
+        if (size > d->written) {
+            d->playing = 1;
+            d->last_ns = now_ns;
+        }
+        d->written = size;
+    }
+    /* Bytes are only seen at observations (each query, and the supervisor's
+     * few-millisecond poll), so new ones are taken to have come right after
+     * the previous observation: a program that writes straight after
+     * GETOSPACE is never blamed for the poll's delay. */
+    if (size > d->written) d->dry = 0;
+    d->written = size;
+    int64_t dt = now_ns - d->last_ns;
+    if (d->playing && dt > 0) {
+        double rate = byte_rate(d);
+        double wanted = (double)dt * rate / 1e9;
+        double queued = (double)d->written - d->consumed;
+        if (wanted <= queued) {
+            d->consumed += wanted;
+        } else {
+            d->consumed = (double)d->written;
+            d->silent_ns += (wanted - queued) / rate * 1e9;
+            if (!d->dry) ++d->underruns;
+            d->dry = 1;
+        }
+        d->last_ns = now_ns;
+    }
+    /* A real device would have blocked the write; a plain file takes it. */
+    int over = (double)d->written - d->consumed > (double)buffer_bytes(d) + 0.5;
+    if (over && !d->over) ++d->overfills;
+    d->over = over;
+}
+
+static int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t size) {
+    dsp_observe(d, now_ns, size);
+    d->opened = 1;
+    switch (cmd) {
+    case SNDCTL_DSP_RESET:
+        drop_buffer(d, size);
+        return 0;
+    case SNDCTL_DSP_SYNC:
+    case SNDCTL_DSP_POST:
+    case SNDCTL_DSP_NONBLOCK:
+        return 0;
+    case SNDCTL_DSP_SPEED:
+        d->rate = clamp(io[0], 4000, 48000);
+        io[0] = d->rate;
+        return 0;
+    case SNDCTL_DSP_STEREO:
+        d->channels = io[0] == 0 ? 1 : 2;
+        io[0] = d->channels - 1;
+        return 0;
+    case SNDCTL_DSP_CHANNELS:
+        d->channels = io[0] == 1 ? 1 : 2;
+        io[0] = d->channels;
+        return 0;
+    case SNDCTL_DSP_SETFMT:
+        if (io[0] != AFMT_QUERY) d->format = io[0] == AFMT_U8 ? AFMT_U8 : AFMT_S16_LE;
+        io[0] = d->format;
+        return 0;
+    case SNDCTL_DSP_GETFMTS:
+        io[0] = AFMT_U8 | AFMT_S16_LE;
+        return 0;
+    case SNDCTL_DSP_SETFRAGMENT: {
+        /* 0xMMMMSSSS: MMMM fragments of 2^SSSS bytes. OSS leaves the argument as it was. */
+        unsigned v = (unsigned)io[0];
+        d->frag_bytes = 1 << clamp((int)(v & 0xffff), 8, 16);
+        d->frag_count = clamp((int)(v >> 16), 2, 64);
+        return 0;
+    }
+    case SNDCTL_DSP_GETBLKSIZE:
+        io[0] = d->frag_bytes;
+        return 0;
+    case SNDCTL_DSP_GETOSPACE: {
+        double queued = (double)d->written - d->consumed;
+        double room = (double)buffer_bytes(d) - queued;
+        int free_bytes = room <= 0 ? 0 : room >= (double)buffer_bytes(d) ? (int)buffer_bytes(d) : (int)room;
+        io[0] = free_bytes / d->frag_bytes; /* fragments */
+        io[1] = d->frag_count;              /* fragstotal */
+        io[2] = d->frag_bytes;              /* fragsize */
+        io[3] = free_bytes;                 /* bytes */
+        return 0;
+    }
+    case SNDCTL_DSP_GETODELAY: {
+        double queued = (double)d->written - d->consumed;
+        io[0] = queued <= 0 ? 0 : (int)queued;
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+void dsp_report(const struct dsp *d, FILE *out) {
+    fprintf(out, "rate %d\n", d->rate);
+    fprintf(out, "format %s\n", d->format == AFMT_S16_LE ? "S16_LE" : "U8");
+    fprintf(out, "channels %d\n", d->channels);
+    fprintf(out, "fragments %d\n", d->frag_count);
+    fprintf(out, "fragment_bytes %d\n", d->frag_bytes);
+    fprintf(out, "underruns %llu\n", (unsigned long long)d->underruns);
+    fprintf(out, "silent_ms %llu\n", (unsigned long long)(d->silent_ns / 1e6 + 0.5));
+    fprintf(out, "overfills %llu\n", (unsigned long long)d->overfills);
+}
+
+void mixer_init(struct mixer *m) {
+    for (int i = 0; i < 32; ++i) m->levels[i] = 100 | 100 << 8;
+}
+
+int mixer_ioctl(struct mixer *m, unsigned cmd, int io[4]) {
+    unsigned channel = cmd & 0xff;
+    if (cmd == (unsigned)MIXER_READ(channel)) {
+        switch (channel) {
+        case SOUND_MIXER_DEVMASK:
+        case SOUND_MIXER_STEREODEVS:
+            io[0] = SOUND_MASK_VOLUME | SOUND_MASK_PCM;
+            return 0;
+        case SOUND_MIXER_RECMASK:
+        case SOUND_MIXER_RECSRC:
+        case SOUND_MIXER_CAPS:
+            io[0] = 0;
+            return 0;
+        default:
+            if (channel >= SOUND_MIXER_NRDEVICES) return -1;
+            io[0] = m->levels[channel];
+            return 0;
+        }
+    }
+    if (cmd == (unsigned)MIXER_WRITE(channel) && channel < SOUND_MIXER_NRDEVICES) {
+        int left = clamp(io[0] & 0xff, 0, 100), right = clamp((io[0] >> 8) & 0xff, 0, 100);
+        m->levels[channel] = left | right << 8;
+        io[0] = m->levels[channel];
+        return 0;
+    }
+    return -1;
+}

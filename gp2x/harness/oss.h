@@ -1,0 +1,47 @@
+/* oss.h: the handheld's OSS sound devices as the program sees them: /dev/dsp with a buffer played in real time, and /dev/mixer. */
+#ifndef GP2X_HARNESS_OSS_H
+#define GP2X_HARNESS_OSS_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+struct dsp {
+    int opened; /* an open of the device, an ioctl on it or bytes in it were seen */
+    int format; /* AFMT_U8 or AFMT_S16_LE */
+    int channels;
+    int rate;
+    int frag_bytes;
+    int frag_count;
+    /* The playing model. Bytes written are the device file's size; the device
+     * plays them at the format's byte rate from the first byte on, and plays
+     * silence whenever it has none. */
+    int playing;
+    int dry;
+    int over;
+    int64_t last_ns;
+    uint64_t written;
+    double consumed;
+    uint64_t underruns;
+    uint64_t overfills;
+    double silent_ns;
+};
+
+struct mixer {
+    int levels[32];
+};
+
+void dsp_init(struct dsp *d);
+/* A fresh open: OSS starts every open at its defaults and with an empty buffer. */
+void dsp_open(struct dsp *d, int64_t now_ns, uint64_t size);
+/* Advances the model to now_ns with the device file now holding size bytes. */
+void dsp_observe(struct dsp *d, int64_t now_ns, uint64_t size);
+/* Answers an OSS 'P' ioctl. io holds the argument (ints, as many as the call's
+ * size) and takes the answer. Returns 0 when answered with success, -1 when the
+ * call is not one this device answers (the caller lets it through). */
+int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t size);
+void dsp_report(const struct dsp *d, FILE *out);
+
+void mixer_init(struct mixer *m);
+int mixer_ioctl(struct mixer *m, unsigned cmd, int io[4]);
+
+#endif

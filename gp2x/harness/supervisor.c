@@ -1,0 +1,1029 @@
+/* supervisor.c: runs qemu-arm as the emulated GP2X and, through seccomp user notification, answers its devices, opens, chdir and execve from outside. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <inttypes.h>
+#include <limits.h>
+#include <linux/audit.h>
+#include <linux/fb.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "oss.h"
+#include "pad.h"
+
+#define SCREEN_W 320
+#define SCREEN_H 240
+#define LINE_BYTES (SCREEN_W * 2)
+#define PAGE_BYTES (LINE_BYTES * SCREEN_H)
+#define FB_BYTES (PAGE_BYTES * 2)
+#define DSP_POLL_NS 5000000LL
+
+struct device {
+    const char *name;
+    int present;
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+
+struct fb_state {
+    uint32_t yres_virtual;
+    uint32_t yoffset;
+};
+
+static struct {
+    char root[PATH_MAX];
+    size_t root_len;
+    char out[PATH_MAX];
+    size_t out_len;
+    int out_dir;
+    int notify_fd;
+    pid_t child;
+    int started;
+    int64_t t0;
+
+    struct device fb, dsp, mixer, gpio;
+    unsigned char *fb_mem;
+    struct fb_state fbs;
+    uint64_t flips;
+    int frames_txt, frames_raw;
+    unsigned char snapshot[PAGE_BYTES];
+
+    struct dsp dsp_model;
+    struct mixer mixer_model;
+
+    struct pad_schedule pad;
+    size_t pad_next;
+    uint32_t buttons;
+
+    int cwd_detached; /* an absolute chdir moved the emulated directory away from qemu's own */
+    char emu_cwd[PATH_MAX];
+    int handed_over;
+    int timed_out;
+    int64_t timeout_ns;
+    int64_t deadline;
+} S;
+
+static struct seccomp_notif *req;
+static struct seccomp_notif_resp *resp;
+static struct seccomp_notif_sizes sizes;
+
+static int64_t now_ns(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+static void kill_run(void) {
+    if (S.child > 0) {
+        kill(-S.child, SIGKILL);
+        kill(S.child, SIGKILL);
+    }
+}
+
+static void fail(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fputs("gp2x_supervisor: ", stderr);
+    vfprintf(stderr, fmt, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+    kill_run();
+    exit(1);
+}
+
+static int out_open(const char *name) {
+    int fd = openat(S.out_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("cannot write %s in the output folder: %s", name, strerror(errno));
+    return fd;
+}
+
+static void write_all(int fd, const void *data, size_t n, const char *what) {
+    const char *p = data;
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) fail("writing %s: %s", what, strerror(errno));
+        p += w;
+        n -= (size_t)w;
+    }
+}
+
+static void out_text(const char *name, const char *text) {
+    int fd = out_open(name);
+    write_all(fd, text, strlen(text), name);
+    close(fd);
+}
+
+/* ---- the target's memory and the notification answers ---- */
+
+static int peek(pid_t pid, uint64_t addr, void *buf, size_t n) {
+    struct iovec local = {buf, n}, remote = {(void *)(uintptr_t)addr, n};
+    return process_vm_readv(pid, &local, 1, &remote, 1, 0) == (ssize_t)n ? 0 : -1;
+}
+
+static int poke(pid_t pid, uint64_t addr, const void *buf, size_t n) {
+    struct iovec local = {(void *)buf, n}, remote = {(void *)(uintptr_t)addr, n};
+    return process_vm_writev(pid, &local, 1, &remote, 1, 0) == (ssize_t)n ? 0 : -1;
+}
+
+/* Reads page by page, since a string may end just before an unmapped page. */
+static int peek_string(pid_t pid, uint64_t addr, char *buf, size_t cap) {
+    size_t got = 0;
+    while (got < cap) {
+        size_t to_page_end = 4096 - ((addr + got) & 4095);
+        size_t n = cap - got < to_page_end ? cap - got : to_page_end;
+        if (peek(pid, addr + got, buf + got, n) != 0) return -1;
+        void *nul = memchr(buf + got, '\0', n);
+        if (nul) return 0;
+        got += n;
+    }
+    return -1;
+}
+
+/* After reading the target's memory: the call is still the one we read for. */
+static int still_valid(uint64_t id) { return ioctl(S.notify_fd, SECCOMP_IOCTL_NOTIF_ID_VALID, &id) == 0; }
+
+/* Returns 0 when the answer reached the call; -1 when the call had already
+ * gone (a signal interrupted it, or the task died), so nothing it did counts. */
+static int respond(uint64_t id, int64_t val, int error, uint32_t flags) {
+    memset(resp, 0, sizes.seccomp_notif_resp);
+    resp->id = id;
+    resp->val = val;
+    resp->error = error;
+    resp->flags = flags;
+    if (ioctl(S.notify_fd, SECCOMP_IOCTL_NOTIF_SEND, resp) == 0) return 0;
+    if (errno == ENOENT) return -1;
+    fail("answering a system call: %s", strerror(errno));
+    return -1;
+}
+
+static int let_through(uint64_t id) { return respond(id, 0, 0, SECCOMP_USER_NOTIF_FLAG_CONTINUE); }
+static int succeed(uint64_t id, int64_t val) { return respond(id, val, 0, 0); }
+static int refuse(uint64_t id, int err) { return respond(id, 0, -err, 0); }
+
+/* ---- devices ---- */
+
+static void device_open(struct device *d, const char *name, int flags) {
+    char path[PATH_MAX];
+    d->name = name;
+    if (snprintf(path, sizeof path, "%s/dev/%s", S.root, name) >= (int)sizeof path) fail("fake root path too long");
+    d->fd = open(path, flags | O_CLOEXEC);
+    if (d->fd < 0) {
+        if (errno != ENOENT) fail("cannot open %s: %s", path, strerror(errno));
+        return;
+    }
+    struct stat st;
+    if (fstat(d->fd, &st) != 0) fail("cannot stat %s: %s", path, strerror(errno));
+    d->present = 1;
+    d->dev = st.st_dev;
+    d->ino = st.st_ino;
+}
+
+static struct device *device_at(const struct stat *st) {
+    struct device *all[] = {&S.fb, &S.dsp, &S.mixer, &S.gpio};
+    for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i)
+        if (all[i]->present && all[i]->dev == st->st_dev && all[i]->ino == st->st_ino) return all[i];
+    return NULL;
+}
+
+static struct device *device_of_fd(pid_t pid, int fd) {
+    char link[64];
+    struct stat st;
+    snprintf(link, sizeof link, "/proc/%d/fd/%d", (int)pid, fd);
+    return stat(link, &st) == 0 ? device_at(&st) : NULL;
+}
+
+static uint64_t dsp_size(void) {
+    struct stat st;
+    if (!S.dsp.present || fstat(S.dsp.fd, &st) != 0) return 0;
+    return (uint64_t)st.st_size;
+}
+
+static uint64_t fnv1a(const unsigned char *p, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+static void fill_var(struct fb_var_screeninfo *v, const struct fb_state *s) {
+    memset(v, 0, sizeof *v);
+    v->xres = SCREEN_W;
+    v->yres = SCREEN_H;
+    v->xres_virtual = SCREEN_W;
+    v->yres_virtual = s->yres_virtual;
+    v->yoffset = s->yoffset;
+    v->bits_per_pixel = 16;
+    v->red = (struct fb_bitfield){11, 5, 0};
+    v->green = (struct fb_bitfield){5, 6, 0};
+    v->blue = (struct fb_bitfield){0, 5, 0};
+    v->height = 54; /* millimetres: the 3.5-inch panel */
+    v->width = 72;
+    /* A 60 Hz timing: 390 x 251 clocks of 170,250 ps. */
+    v->pixclock = 170250;
+    v->left_margin = 20;
+    v->right_margin = 20;
+    v->upper_margin = 4;
+    v->lower_margin = 4;
+    v->hsync_len = 30;
+    v->vsync_len = 3;
+    v->vmode = FB_VMODE_NONINTERLACED;
+}
+
+static void fill_fix(struct fb_fix_screeninfo *f) {
+    memset(f, 0, sizeof *f);
+    snprintf(f->id, sizeof f->id, "GP2X fb");
+    f->smem_len = FB_BYTES;
+    f->type = FB_TYPE_PACKED_PIXELS;
+    f->visual = FB_VISUAL_TRUECOLOR;
+    f->ypanstep = 1;
+    f->line_length = LINE_BYTES;
+    f->accel = FB_ACCEL_NONE;
+}
+
+static uint64_t take_snapshot(uint32_t yoffset) {
+    memcpy(S.snapshot, S.fb_mem + (size_t)yoffset * LINE_BYTES, PAGE_BYTES);
+    return fnv1a(S.snapshot, PAGE_BYTES);
+}
+
+static void record_flip(int64_t when, uint64_t hash) {
+    long long ms = (when - S.t0) / 1000000;
+    dprintf(S.frames_txt, "%" PRIu64 " %lld %016" PRIx64 "\n", S.flips, ms < 0 ? 0 : ms, hash);
+    if (S.frames_raw >= 0) write_all(S.frames_raw, S.snapshot, PAGE_BYTES, "frames.raw");
+    ++S.flips;
+}
+
+static int page_fits(uint32_t yres_virtual, uint32_t xoffset, uint32_t yoffset) {
+    return xoffset == 0 && yoffset <= yres_virtual - SCREEN_H;
+}
+
+static void fb_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
+    struct fb_var_screeninfo var;
+    switch (cmd) {
+    case FBIOGET_VSCREENINFO:
+        fill_var(&var, &S.fbs);
+        if (poke(pid, arg, &var, sizeof var) != 0) {
+            refuse(id, EFAULT);
+            return;
+        }
+        succeed(id, 0);
+        return;
+    case FBIOGET_FSCREENINFO: {
+        struct fb_fix_screeninfo fix;
+        fill_fix(&fix);
+        if (poke(pid, arg, &fix, sizeof fix) != 0) {
+            refuse(id, EFAULT);
+            return;
+        }
+        succeed(id, 0);
+        return;
+    }
+    case FBIOPUT_VSCREENINFO:
+    case FBIOPAN_DISPLAY: {
+        if (peek(pid, arg, &var, sizeof var) != 0) {
+            refuse(id, EFAULT);
+            return;
+        }
+        if (!still_valid(id)) return;
+        struct fb_state next = S.fbs;
+        int flip;
+        if (cmd == FBIOPAN_DISPLAY) {
+            if (!page_fits(S.fbs.yres_virtual, var.xoffset, var.yoffset)) {
+                refuse(id, EINVAL);
+                return;
+            }
+            next.yoffset = var.yoffset;
+            flip = 1;
+        } else {
+            if (var.xres != SCREEN_W || var.yres != SCREEN_H || var.bits_per_pixel != 16 ||
+                var.xres_virtual != SCREEN_W || (var.yres_virtual != SCREEN_H && var.yres_virtual != 2 * SCREEN_H) ||
+                !page_fits(var.yres_virtual, var.xoffset, var.yoffset)) {
+                refuse(id, EINVAL);
+                return;
+            }
+            next.yres_virtual = var.yres_virtual;
+            next.yoffset = var.yoffset;
+            flip = next.yoffset != S.fbs.yoffset;
+            if ((var.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) {
+                flip = 0;
+                fill_var(&var, &next);
+                next = S.fbs;
+            } else {
+                fill_var(&var, &next);
+            }
+            /* What the driver settled on goes back, as the kernel does; qemu
+             * may not copy it on to the program. */
+            if (poke(pid, arg, &var, sizeof var) != 0) {
+                refuse(id, EFAULT);
+                return;
+            }
+        }
+        int64_t when = now_ns();
+        uint64_t hash = flip ? take_snapshot(next.yoffset) : 0;
+        if (succeed(id, 0) != 0) return;
+        S.fbs = next;
+        if (flip) record_flip(when, hash);
+        return;
+    }
+    case FBIO_WAITFORVSYNC:
+        succeed(id, 0);
+        return;
+    default:
+        let_through(id);
+        return;
+    }
+}
+
+/* OSS calls carry their argument's size and direction in the number. */
+static void oss_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
+    unsigned dir = _IOC_DIR(cmd), size = _IOC_SIZE(cmd), type = _IOC_TYPE(cmd);
+    int io[4] = {0, 0, 0, 0};
+    if (size > sizeof io || (type != 'P' && type != 'M')) {
+        let_through(id);
+        return;
+    }
+    if ((dir & _IOC_WRITE) && size > 0) {
+        if (peek(pid, arg, io, size) != 0) {
+            refuse(id, EFAULT);
+            return;
+        }
+        if (!still_valid(id)) return;
+    }
+    struct dsp next_dsp = S.dsp_model;
+    struct mixer next_mixer = S.mixer_model;
+    int answered = type == 'P' ? dsp_ioctl(&next_dsp, cmd, io, now_ns(), dsp_size()) : mixer_ioctl(&next_mixer, cmd, io);
+    if (answered != 0) {
+        let_through(id);
+        return;
+    }
+    if ((dir & _IOC_READ) && size > 0 && poke(pid, arg, io, size) != 0) {
+        refuse(id, EFAULT);
+        return;
+    }
+    if (succeed(id, 0) != 0) return;
+    S.dsp_model = next_dsp;
+    S.mixer_model = next_mixer;
+}
+
+static void on_ioctl(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    int fd = (int)data->args[0];
+    unsigned cmd = (unsigned)data->args[1];
+    struct device *d = device_of_fd(pid, fd);
+    if (!still_valid(id)) return;
+    if (d == &S.fb)
+        fb_ioctl(id, pid, cmd, data->args[2]);
+    else if (d == &S.dsp || d == &S.mixer)
+        oss_ioctl(id, pid, cmd, data->args[2]);
+    else
+        let_through(id);
+}
+
+/* ---- paths: the fake root as the program's whole world ---- */
+
+/* Collapses "//", "." and ".." of an absolute path; ".." stops at "/". */
+static void normalize(const char *in, char *out, size_t cap) {
+    size_t len = 0;
+    out[0] = '\0';
+    const char *p = in;
+    while (*p) {
+        while (*p == '/') ++p;
+        const char *start = p;
+        while (*p && *p != '/') ++p;
+        size_t n = (size_t)(p - start);
+        if (n == 0 || (n == 1 && start[0] == '.')) continue;
+        if (n == 2 && start[0] == '.' && start[1] == '.') {
+            while (len > 0 && out[len - 1] != '/') --len;
+            if (len > 0) --len;
+            out[len] = '\0';
+            continue;
+        }
+        if (len + 1 + n + 1 > cap) break;
+        out[len++] = '/';
+        memcpy(out + len, start, n);
+        len += n;
+        out[len] = '\0';
+    }
+    if (len == 0) snprintf(out, cap, "/");
+}
+
+static int under(const char *path, const char *dir, size_t dir_len) {
+    return strncmp(path, dir, dir_len) == 0 && (path[dir_len] == '\0' || path[dir_len] == '/');
+}
+
+static int in_root(const char *host_path) { return under(host_path, S.root, S.root_len); }
+
+/* A path as the program means it (absolute, inside the fake root), from what
+ * qemu passed on: a fake-root path, a host path inside the root (qemu's -L
+ * rewrote it), or one relative to the emulated directory. */
+static void emulated_path(const char *given, const char *cwd, char *out, size_t cap) {
+    char joined[PATH_MAX * 2 + 2];
+    if (given[0] == '/' && in_root(given))
+        snprintf(joined, sizeof joined, "/%s", given + S.root_len);
+    else if (given[0] == '/')
+        snprintf(joined, sizeof joined, "%s", given);
+    else
+        snprintf(joined, sizeof joined, "%s/%s", cwd, given);
+    normalize(joined, out, cap);
+}
+
+/* -1 when the host path would not fit: a cut path would name another file. */
+static int host_path(const char *emulated, char *out, size_t cap) {
+    int n = snprintf(out, cap, "%s%s", S.root, strcmp(emulated, "/") == 0 ? "" : emulated);
+    return n >= 0 && (size_t)n < cap ? 0 : -1;
+}
+
+static void current_dir(pid_t pid, char *out, size_t cap) {
+    if (S.cwd_detached) {
+        snprintf(out, cap, "%s", S.emu_cwd);
+        return;
+    }
+    char link[64], real[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/%d/cwd", (int)pid);
+    ssize_t n = readlink(link, real, sizeof real - 1);
+    if (n < 0) {
+        snprintf(out, cap, "?");
+        return;
+    }
+    real[n] = '\0';
+    if (in_root(real))
+        snprintf(out, cap, "%s", real[S.root_len] ? real + S.root_len : "/");
+    else if (snprintf(out, cap, "(host) %s", real) >= (int)cap)
+        snprintf(out, cap, "?");
+}
+
+static void on_chdir(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    char path[PATH_MAX], base[PATH_MAX], emulated[PATH_MAX], host[PATH_MAX];
+    if (peek_string(pid, data->args[0], path, sizeof path) != 0) {
+        if (still_valid(id)) let_through(id);
+        return;
+    }
+    current_dir(pid, base, sizeof base);
+    if (!still_valid(id)) return;
+    /* qemu's own directory moves only where it stays inside the fake root:
+     * a host path into the root, or a relative step while the emulated
+     * directory is still qemu's own. */
+    int through = path[0] == '/' && in_root(path);
+    if (!through && path[0] != '/' && !S.cwd_detached) {
+        char link[64], real[PATH_MAX], joined[PATH_MAX * 2 + 2], target[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/%d/cwd", (int)pid);
+        ssize_t n = readlink(link, real, sizeof real - 1);
+        if (n > 0) {
+            real[n] = '\0';
+            snprintf(joined, sizeof joined, "%s/%s", real, path);
+            normalize(joined, target, sizeof target);
+            through = in_root(target);
+        }
+    }
+    if (through) {
+        if (let_through(id) == 0 && path[0] == '/') S.cwd_detached = 0;
+        return;
+    }
+    /* Otherwise the directory is emulated by name, ".." stopping at the
+     * handheld's "/"; qemu's own stays where it was. */
+    emulated_path(path, base, emulated, sizeof emulated);
+    if (host_path(emulated, host, sizeof host) != 0) {
+        refuse(id, ENAMETOOLONG);
+        return;
+    }
+    struct stat st;
+    if (stat(host, &st) != 0) {
+        refuse(id, ENOENT);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        refuse(id, ENOTDIR);
+        return;
+    }
+    if (succeed(id, 0) != 0) return;
+    S.cwd_detached = 1;
+    snprintf(S.emu_cwd, sizeof S.emu_cwd, "%s", emulated);
+}
+
+static void on_execve(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    if (!S.started) {
+        /* qemu itself starting: the program's clock starts here. */
+        if (let_through(id) != 0) return;
+        S.started = 1;
+        S.t0 = now_ns();
+        S.deadline = S.t0 + S.timeout_ns;
+        return;
+    }
+    static char path[PATH_MAX], args[65536];
+    char cwd[PATH_MAX], emulated[PATH_MAX], host[PATH_MAX];
+    if (peek_string(pid, data->args[0], path, sizeof path) != 0) {
+        if (still_valid(id)) refuse(id, EFAULT);
+        return;
+    }
+    size_t used = 0;
+    args[0] = '\0';
+    for (int i = 0; i < 4096; ++i) {
+        uint64_t ptr;
+        char arg[PATH_MAX];
+        if (peek(pid, data->args[1] + 8 * (uint64_t)i, &ptr, sizeof ptr) != 0) break;
+        if (ptr == 0) break;
+        if (peek_string(pid, ptr, arg, sizeof arg) != 0) break;
+        int n = snprintf(args + used, sizeof args - used, "%s%s", i ? " " : "", arg);
+        if (n < 0 || (size_t)n >= sizeof args - used) break;
+        used += (size_t)n;
+    }
+    current_dir(pid, cwd, sizeof cwd);
+    if (!still_valid(id)) return;
+    emulated_path(path, S.cwd_detached ? S.emu_cwd : cwd, emulated, sizeof emulated);
+    if (host_path(emulated, host, sizeof host) != 0) {
+        refuse(id, ENAMETOOLONG);
+        return;
+    }
+    struct stat st;
+    if (stat(host, &st) != 0) {
+        refuse(id, ENOENT);
+        return;
+    }
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & 0111)) {
+        refuse(id, EACCES);
+        return;
+    }
+    /* The menu replaces the program: record the hand-over and end the
+     * emulation before anything of the program runs on. */
+    kill(pid, SIGKILL);
+    kill_run();
+    S.handed_over = 1;
+    char text[PATH_MAX * 3 + sizeof args];
+    snprintf(text, sizeof text, "program %s\nargs %s\ncwd %s\n", emulated, args, cwd);
+    out_text("menu.txt", text);
+}
+
+/* Devices the program may ask for by their host names (qemu falls back to
+ * the host path when the fake root lacks one); everything else under the
+ * host's /dev stays out of the handheld. */
+static int host_dev_allowed(const char *path) {
+    static const char *const allowed[] = {"null", "zero", "full",  "random", "urandom", "tty",
+                                          "ptmx", "pts",  "shm",   "fd",     "stdin",   "stdout",
+                                          "stderr"};
+    if (strncmp(path, "/dev/", 5) != 0) return 1;
+    const char *name = path + 5;
+    size_t n = strcspn(name, "/");
+    for (size_t i = 0; i < sizeof allowed / sizeof allowed[0]; ++i)
+        if (strlen(allowed[i]) == n && strncmp(name, allowed[i], n) == 0) return 1;
+    return 0;
+}
+
+static int write_intent(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)); }
+
+/* qemu's -L redirects a path only if it existed in the fake root the first
+ * time qemu looked (and keeps that answer), so a file the program creates by
+ * absolute path would land on the host, and so would every later open of it.
+ * The supervisor opens such paths inside the root itself and hands the
+ * descriptor over. */
+static void open_in_root(uint64_t id, const char *path, int flags, mode_t mode) {
+    char emulated[PATH_MAX], host[PATH_MAX], parent[PATH_MAX];
+    normalize(path, emulated, sizeof emulated);
+    if (host_path(emulated, host, sizeof host) != 0) {
+        refuse(id, ENAMETOOLONG);
+        return;
+    }
+    snprintf(parent, sizeof parent, "%s", host);
+    char *slash = strrchr(parent, '/');
+    if (slash) *slash = '\0';
+    struct stat st;
+    if (stat(parent, &st) != 0 || !S_ISDIR(st.st_mode) || !in_root(parent)) {
+        refuse(id, ENOENT);
+        return;
+    }
+    int fd = open(host, (flags & ~O_CLOEXEC) | O_CLOEXEC, mode & 07777);
+    if (fd < 0) {
+        refuse(id, errno);
+        return;
+    }
+    struct seccomp_notif_addfd add = {.id = id, .flags = SECCOMP_ADDFD_FLAG_SEND, .srcfd = (uint32_t)fd,
+                                      .newfd_flags = (uint32_t)(flags & O_CLOEXEC)};
+    if (ioctl(S.notify_fd, SECCOMP_IOCTL_NOTIF_ADDFD, &add) < 0 && errno != ENOENT && errno != EINPROGRESS)
+        fail("handing over %s: %s", host, strerror(errno));
+    close(fd);
+}
+
+static void on_open(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    int at = data->nr == __NR_openat;
+    int dirfd = at ? (int)data->args[0] : AT_FDCWD;
+    int flags = (int)data->args[at ? 2 : 1];
+    mode_t mode = (mode_t)data->args[at ? 3 : 2];
+    char path[PATH_MAX], full[PATH_MAX + 64];
+    if (peek_string(pid, data->args[at ? 1 : 0], path, sizeof path) != 0) {
+        if (still_valid(id)) let_through(id);
+        return;
+    }
+    if (!still_valid(id)) return;
+    /* qemu's own opens (its libraries, /proc, /sys) are reads of host paths
+     * the root lacks, and its log is in OUT, so they all go through. */
+    if (S.started && path[0] == '/' && !in_root(path)) {
+        if (!host_dev_allowed(path)) {
+            refuse(id, ENOENT);
+            return;
+        }
+        if (strncmp(path, "/dev/", 5) != 0 && !under(path, S.out, S.out_len)) {
+            char emulated[PATH_MAX], host[PATH_MAX];
+            struct stat st;
+            normalize(path, emulated, sizeof emulated);
+            int in_fake_root = host_path(emulated, host, sizeof host) == 0 && stat(host, &st) == 0;
+            if (in_fake_root || write_intent(flags)) {
+                open_in_root(id, path, flags, mode);
+                return;
+            }
+        }
+    }
+    if (path[0] == '/')
+        snprintf(full, sizeof full, "%s", path);
+    else if (dirfd == AT_FDCWD)
+        snprintf(full, sizeof full, "/proc/%d/cwd/%s", (int)pid, path);
+    else
+        snprintf(full, sizeof full, "/proc/%d/fd/%d/%s", (int)pid, dirfd, path);
+    struct stat st;
+    struct device *d = stat(full, &st) == 0 ? device_at(&st) : NULL;
+    int64_t when = now_ns();
+    if (let_through(id) != 0) return;
+    if (d == &S.dsp) dsp_open(&S.dsp_model, when, dsp_size());
+}
+
+/* ---- running qemu ---- */
+
+static int install_filter(void) {
+    enum { CMD_LOW = offsetof(struct seccomp_data, args[1]) };
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 5, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chdir, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 2, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        /* ioctl: only the frame-buffer ('F'), OSS dsp ('P') and mixer ('M') families. */
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, CMD_LOW),
+        BPF_STMT(BPF_ALU | BPF_RSH | BPF_K, 8),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0xff),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 'F', 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 'P', 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 'M', 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+    };
+    struct sock_fprog prog = {sizeof code / sizeof code[0], code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+    /* Killable waits keep a signal from interrupting a call we are still reading. */
+    long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                      SECCOMP_FILTER_FLAG_NEW_LISTENER | SECCOMP_FILTER_FLAG_WAIT_KILLABLE_RECV, &prog);
+    if (fd < 0 && errno == EINVAL)
+        fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog);
+    return (int)fd;
+}
+
+static void send_fd(int sock, int fd) {
+    char byte = 0;
+    struct iovec iov = {&byte, 1};
+    union {
+        char buf[CMSG_SPACE(sizeof(int))];
+        struct cmsghdr align;
+    } u;
+    struct msghdr msg = {.msg_iov = &iov, .msg_iovlen = 1, .msg_control = u.buf, .msg_controllen = sizeof u.buf};
+    struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    if (sendmsg(sock, &msg, 0) != 1) _exit(126);
+}
+
+static int receive_fd(int sock) {
+    char byte;
+    struct iovec iov = {&byte, 1};
+    union {
+        char buf[CMSG_SPACE(sizeof(int))];
+        struct cmsghdr align;
+    } u;
+    struct msghdr msg = {.msg_iov = &iov, .msg_iovlen = 1, .msg_control = u.buf, .msg_controllen = sizeof u.buf};
+    if (recvmsg(sock, &msg, MSG_CMSG_CLOEXEC) != 1) return -1;
+    struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
+    if (!c || c->cmsg_type != SCM_RIGHTS) return -1;
+    int fd;
+    memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    return fd;
+}
+
+/* The child: its own process group (so the whole run can be ended at once),
+ * dies with the supervisor, output to the files, the filter, then qemu. */
+static void run_child(int sock, int report, int out_fd, int err_fd, const char *cwd, char **argv, char **envp) {
+    pid_t parent = getppid();
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(126);
+    /* A crash writes no core file, neither qemu's of the program nor the host's of qemu. */
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    int in = open("/dev/null", O_RDONLY);
+    int failed_step = 0;
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
+        failed_step = 1;
+    else if (chdir(cwd) != 0)
+        failed_step = 2;
+    int listener = failed_step ? -1 : install_filter();
+    if (!failed_step && listener < 0) failed_step = 3;
+    if (failed_step) {
+        int e[2] = {failed_step, errno};
+        if (write(report, e, sizeof e) < 0) _exit(126);
+        _exit(126);
+    }
+    send_fd(sock, listener);
+    close(listener);
+    close(sock);
+    execve(argv[0], argv, envp);
+    int e[2] = {4, errno};
+    if (write(report, e, sizeof e) < 0) _exit(127);
+    _exit(127);
+}
+
+static void apply_due_pad_events(int64_t now) {
+    int changed = 0;
+    while (S.pad_next < S.pad.count && (S.pad.events[S.pad_next].at_ns == 0 ||
+                                        (S.started && now >= S.t0 + S.pad.events[S.pad_next].at_ns))) {
+        const struct pad_event *e = &S.pad.events[S.pad_next++];
+        if (e->down)
+            S.buttons |= e->bit;
+        else
+            S.buttons &= ~e->bit;
+        changed = 1;
+    }
+    if (!changed || !S.gpio.present) return;
+    unsigned char le[4] = {(unsigned char)S.buttons, (unsigned char)(S.buttons >> 8),
+                           (unsigned char)(S.buttons >> 16), (unsigned char)(S.buttons >> 24)};
+    if (pwrite(S.gpio.fd, le, 4, 0) != 4) fail("writing the pad state: %s", strerror(errno));
+}
+
+static void handle_notification(void) {
+    memset(req, 0, sizes.seccomp_notif);
+    if (ioctl(S.notify_fd, SECCOMP_IOCTL_NOTIF_RECV, req) != 0) {
+        if (errno == ENOENT || errno == EINTR) return;
+        fail("receiving a system call: %s", strerror(errno));
+    }
+    switch (req->data.nr) {
+    case __NR_ioctl:
+        on_ioctl(req->id, (pid_t)req->pid, &req->data);
+        break;
+    case __NR_chdir:
+        on_chdir(req->id, (pid_t)req->pid, &req->data);
+        break;
+    case __NR_execve:
+        on_execve(req->id, (pid_t)req->pid, &req->data);
+        break;
+    case __NR_open:
+    case __NR_openat:
+        on_open(req->id, (pid_t)req->pid, &req->data);
+        break;
+    default:
+        let_through(req->id);
+    }
+}
+
+static void copy_device_out(const struct device *d, const char *name) {
+    int fd = out_open(name);
+    if (d->present) {
+        static char buf[1 << 16];
+        off_t off = 0;
+        for (;;) {
+            ssize_t n = pread(d->fd, buf, sizeof buf, off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail("reading %s: %s", d->name, strerror(errno));
+            if (n == 0) break;
+            write_all(fd, buf, (size_t)n, name);
+            off += n;
+        }
+    }
+    close(fd);
+}
+
+static void usage(void) {
+    fputs("usage: gp2x_supervisor --check-pad FILE\n"
+          "       gp2x_supervisor --root DIR --out DIR [--pad FILE] [--frames] [--timeout SECONDS]\n"
+          "                       [--cwd HOSTDIR] [--env NAME=VALUE]... -- COMMAND [ARGS...]\n",
+          stderr);
+    exit(2);
+}
+
+int main(int argc, char **argv) {
+    const char *root = NULL, *out = NULL, *pad = NULL, *cwd = NULL;
+    int frames = 0;
+    double timeout_s = 600;
+    char **env = calloc((size_t)argc + 3, sizeof *env);
+    int env_count = 0, i = 1;
+    if (!env) return 1;
+    env[env_count++] = "HOME=/";
+    env[env_count++] = "PATH=/bin:/usr/bin";
+    if (argc == 3 && strcmp(argv[1], "--check-pad") == 0) {
+        struct pad_schedule s;
+        if (pad_parse(argv[2], &s, stderr) != 0) return 2;
+        pad_free(&s);
+        return 0;
+    }
+    for (; i < argc; ++i) {
+        const char *a = argv[i];
+        if (strcmp(a, "--") == 0) {
+            ++i;
+            break;
+        }
+        if (strcmp(a, "--frames") == 0) {
+            frames = 1;
+            continue;
+        }
+        if (i + 1 >= argc) usage();
+        const char *v = argv[++i];
+        if (strcmp(a, "--root") == 0)
+            root = v;
+        else if (strcmp(a, "--out") == 0)
+            out = v;
+        else if (strcmp(a, "--pad") == 0)
+            pad = v;
+        else if (strcmp(a, "--cwd") == 0)
+            cwd = v;
+        else if (strcmp(a, "--env") == 0)
+            env[env_count++] = (char *)v;
+        else if (strcmp(a, "--timeout") == 0) {
+            char *end;
+            timeout_s = strtod(v, &end);
+            if (*end || !(timeout_s > 0) || timeout_s > 1e9) usage();
+        } else
+            usage();
+    }
+    if (!root || !out || i >= argc) usage();
+    char **command = argv + i;
+
+    if (!realpath(root, S.root)) fail("fake root %s: %s", root, strerror(errno));
+    S.root_len = strlen(S.root);
+    if (!realpath(out, S.out)) fail("output folder %s: %s", out, strerror(errno));
+    S.out_len = strlen(S.out);
+    S.out_dir = open(out, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (S.out_dir < 0) fail("output folder %s: %s", out, strerror(errno));
+    if (pad && pad_parse(pad, &S.pad, stderr) != 0) return 2;
+    signal(SIGPIPE, SIG_IGN);
+
+    device_open(&S.fb, "fb0", O_RDWR);
+    device_open(&S.dsp, "dsp", O_RDONLY);
+    device_open(&S.mixer, "mixer", O_RDONLY);
+    device_open(&S.gpio, "GPIO", O_RDWR);
+    if (S.pad.count > 0 && !S.gpio.present) fail("a pad schedule needs the fake root's dev/GPIO");
+    if (S.fb.present) {
+        if (ftruncate(S.fb.fd, FB_BYTES) != 0) fail("sizing dev/fb0: %s", strerror(errno));
+        S.fb_mem = mmap(NULL, FB_BYTES, PROT_READ, MAP_SHARED, S.fb.fd, 0);
+        if (S.fb_mem == MAP_FAILED) fail("mapping dev/fb0: %s", strerror(errno));
+    }
+    S.fbs = (struct fb_state){2 * SCREEN_H, 0};
+    dsp_init(&S.dsp_model);
+    mixer_init(&S.mixer_model);
+    if (S.gpio.present) {
+        static const unsigned char released[4];
+        if (pwrite(S.gpio.fd, released, 4, 0) != 4) fail("writing dev/GPIO: %s", strerror(errno));
+    }
+    apply_due_pad_events(0);
+
+    static const char *const stale[] = {"frames.txt", "frames.raw", "screen.raw", "sound.raw", "sound.txt",
+                                        "syscalls.txt", "menu.txt", "status", "stdout.txt", "stderr.txt"};
+    for (size_t k = 0; k < sizeof stale / sizeof stale[0]; ++k) unlinkat(S.out_dir, stale[k], 0);
+    S.frames_txt = out_open("frames.txt");
+    S.frames_raw = frames ? out_open("frames.raw") : -1;
+    int out_fd = out_open("stdout.txt"), err_fd = out_open("stderr.txt");
+
+    sizes.seccomp_notif = sizeof *req;
+    sizes.seccomp_notif_resp = sizeof *resp;
+    if (syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0)
+        fail("this kernel lacks seccomp user notification: %s", strerror(errno));
+    req = calloc(1, sizes.seccomp_notif);
+    resp = calloc(1, sizes.seccomp_notif_resp);
+    if (!req || !resp) fail("out of memory");
+
+    int sock[2], report[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0 || pipe2(report, O_CLOEXEC) != 0)
+        fail("socketpair/pipe: %s", strerror(errno));
+    S.timeout_ns = (int64_t)(timeout_s * 1e9);
+    S.deadline = now_ns() + S.timeout_ns;
+    S.child = fork();
+    if (S.child < 0) fail("fork: %s", strerror(errno));
+    if (S.child == 0) {
+        close(sock[0]);
+        close(report[0]);
+        run_child(sock[1], report[1], out_fd, err_fd, cwd ? cwd : ".", command, env);
+    }
+    setpgid(S.child, S.child);
+    close(sock[1]);
+    close(report[1]);
+    close(out_fd);
+    close(err_fd);
+    S.notify_fd = receive_fd(sock[0]);
+    close(sock[0]);
+    if (S.notify_fd < 0) {
+        int e[2];
+        if (read(report[0], e, sizeof e) != (ssize_t)sizeof e) fail("the child did not hand over its seccomp listener");
+        if (e[0] == 2) fail("cannot enter %s: %s", cwd, strerror(e[1]));
+        if (e[0] == 3) fail("cannot install the seccomp filter: %s", strerror(e[1]));
+        fail("cannot set up the child's standard files: %s", strerror(e[1]));
+    }
+    int pidfd = (int)syscall(SYS_pidfd_open, S.child, 0);
+    if (pidfd < 0) fail("pidfd_open: %s", strerror(errno));
+
+    int notify_open = 1, report_open = 1;
+    for (;;) {
+        int64_t now = now_ns();
+        apply_due_pad_events(now);
+        if (S.dsp.present && S.dsp_model.opened) dsp_observe(&S.dsp_model, now, dsp_size());
+        if (!S.timed_out && !S.handed_over && now >= S.deadline) {
+            S.timed_out = 1;
+            kill_run();
+        }
+
+        int64_t wake = S.deadline;
+        if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < wake)
+            wake = S.t0 + S.pad.events[S.pad_next].at_ns;
+        if (S.dsp.present && S.dsp_model.opened && now + DSP_POLL_NS < wake) wake = now + DSP_POLL_NS;
+        int wait_ms = wake <= now ? 0 : (int)((wake - now + 999999) / 1000000);
+        if (S.timed_out || S.handed_over) wait_ms = 1000; /* only the child's end is awaited now */
+
+        struct pollfd fds[3] = {{pidfd, POLLIN, 0}, {notify_open ? S.notify_fd : -1, POLLIN, 0},
+                                {report_open ? report[0] : -1, POLLIN, 0}};
+        int n = poll(fds, 3, wait_ms);
+        if (n < 0 && errno != EINTR) fail("poll: %s", strerror(errno));
+        if (n <= 0) continue;
+        if (fds[2].revents) {
+            int e[2];
+            ssize_t got = read(report[0], e, sizeof e);
+            if (got == (ssize_t)sizeof e) fail("could not start %s: %s", command[0], strerror(e[1]));
+            report_open = 0;
+        }
+        if (fds[1].revents & POLLIN) handle_notification();
+        else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) notify_open = 0;
+        if (fds[0].revents) break;
+    }
+
+    /* Anything the program left behind goes while qemu's unreaped pid still
+     * holds its group; once reaped, the pid may be another process's. */
+    kill(-S.child, SIGKILL);
+    int status = 0;
+    if (waitpid(S.child, &status, 0) < 0) fail("waitpid: %s", strerror(errno));
+    S.child = 0;
+
+    char text[64];
+    if (S.handed_over)
+        snprintf(text, sizeof text, "exec\n");
+    else if (S.timed_out)
+        snprintf(text, sizeof text, "timeout\n");
+    else if (WIFEXITED(status))
+        snprintf(text, sizeof text, "%d\n", WEXITSTATUS(status));
+    else
+        snprintf(text, sizeof text, "signal %d\n", WTERMSIG(status));
+    if (!S.handed_over) out_text("menu.txt", "none\n");
+
+    if (S.fb.present) {
+        int fd = out_open("screen.raw");
+        write_all(fd, S.fb_mem + (size_t)S.fbs.yoffset * LINE_BYTES, PAGE_BYTES, "screen.raw");
+        close(fd);
+    }
+    copy_device_out(&S.dsp, "sound.raw");
+    if (!S.dsp.present) {
+        out_text("sound.txt", "device absent\n");
+    } else {
+        dsp_observe(&S.dsp_model, now_ns(), dsp_size());
+        if (!S.dsp_model.opened) {
+            out_text("sound.txt", "device not opened\n");
+        } else {
+            int fd = out_open("sound.txt");
+            FILE *f = fdopen(fd, "w");
+            if (!f) fail("sound.txt: %s", strerror(errno));
+            dsp_report(&S.dsp_model, f);
+            if (fclose(f) != 0) fail("writing sound.txt: %s", strerror(errno));
+        }
+    }
+    if (!S.started) fail("qemu never started");
+    out_text("status", text);
+    return 0;
+}

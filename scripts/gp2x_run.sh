@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# gp2x_run.sh: runs the GP2X build under qemu-arm -cpu ti925t in an emulated handheld and keeps what it showed, played and did.
+#
+#   bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--game DIR]
+#        [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root] -- [ARGS...]
+#
+# The handheld is a scratch folder used as qemu's root (-L): dev/fb0, dev/dsp,
+# dev/mixer and dev/GPIO are plain files whose ioctls, and the program's chdir
+# and execve, are answered by gp2x/harness's supervisor through seccomp user
+# notification; the game folder is copied to /mnt/sd/zorvane and the program
+# started there as /mnt/sd/zorvane/zorvane.gpe with ARGS.
+#
+# OUT gets screen.raw, frames.txt (frames.raw with --frames), sound.raw,
+# sound.txt, syscalls.txt, menu.txt, status, stdout.txt and stderr.txt;
+# gp2x/harness/README.md says what each holds.
+#
+# Exit status: 0 when the run took place (the program's own status is in
+# OUT/status), 2 for bad usage or a bad pad file (nothing is run), 1 when the
+# harness itself failed.
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+
+usage() {
+  cat >&2 <<'EOF'
+usage: bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--game DIR]
+         [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root] -- [ARGS...]
+EOF
+}
+bad() {
+  echo "gp2x_run: $*" >&2
+  usage
+  exit 2
+}
+die() {
+  echo "gp2x_run: $*" >&2
+  exit 1
+}
+
+[ $# -ge 1 ] || bad "give the output folder first"
+out=$1
+shift
+case $out in
+  -*) bad "the first argument is the output folder, not an option: '$out'" ;;
+  "") bad "the output folder is an empty string" ;;
+  *%*) bad "the output folder's path may not contain '%' (qemu's log name would expand it): '$out'" ;;
+esac
+
+pad="" no_fb=0 no_sound=0 no_pad=0 game="" cwd=/mnt/sd/zorvane frames=0 timeout=600 keep_root=0
+envs=()
+need_value() { [ $# -ge 2 ] || bad "$1 needs a value"; }
+while [ $# -gt 0 ]; do
+  case $1 in
+    --pad) need_value "$@"; pad=$2; shift 2 ;;
+    --no-fb) no_fb=1; shift ;;
+    --no-sound) no_sound=1; shift ;;
+    --no-pad) no_pad=1; shift ;;
+    --game) need_value "$@"; game=$2; shift 2 ;;
+    --cwd) need_value "$@"; cwd=$2; shift 2 ;;
+    --frames) frames=1; shift ;;
+    --timeout) need_value "$@"; timeout=$2; shift 2 ;;
+    --env) need_value "$@"; envs+=("$2"); shift 2 ;;
+    --keep-root) keep_root=1; shift ;;
+    --) shift; break ;;
+    *) bad "unknown option '$1' (program arguments go after --)" ;;
+  esac
+done
+args=("$@")
+
+if [ -e "$out" ] && [ ! -d "$out" ]; then bad "the output folder '$out' exists and is not a folder"; fi
+if [[ ! $timeout =~ ^[0-9]+(\.[0-9]+)?$ || $timeout =~ ^0*(\.0*)?$ ]]; then
+  bad "--timeout takes a positive number of seconds, not '$timeout'"
+fi
+for e in "${envs[@]}"; do
+  [[ $e =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || bad "--env takes NAME=VALUE, not '$e'"
+done
+[[ $cwd == /* ]] || bad "--cwd takes an absolute path inside the handheld, like /usr/gp2x, not '$cwd'"
+if [ -n "$pad" ] && [ "$no_pad" = 1 ]; then bad "--pad and --no-pad contradict each other"; fi
+if [ -n "$pad" ] && [ ! -f "$pad" ]; then bad "pad schedule '$pad' is not a file"; fi
+if [ -z "$game" ]; then
+  game=$repo/build-gp2x/sd/zorvane
+  [ -f "$game/zorvane.gpe" ] || bad "no $game/zorvane.gpe: build the GP2X game first, or give --game DIR"
+else
+  [ -d "$game" ] || bad "--game '$game' is not a folder"
+  [ -f "$game/zorvane.gpe" ] || bad "--game '$game' holds no zorvane.gpe"
+fi
+
+qemu=$(command -v qemu-arm) || die "qemu-arm is missing (Debian package qemu-user)"
+command -v gcc >/dev/null || die "gcc is missing: it builds the supervisor"
+
+# The supervisor is rebuilt whenever a source is newer than it.
+src=$repo/gp2x/harness
+bin=$repo/build-gp2x/harness/gp2x_supervisor
+if [ ! -x "$bin" ] || [ -n "$(find "$src" -maxdepth 1 \( -name '*.c' -o -name '*.h' \) -newer "$bin" -print -quit)" ]; then
+  mkdir -p "$(dirname "$bin")" || die "cannot create $(dirname "$bin")"
+  tmp_bin=$bin.$$
+  gcc -O2 -Wall -Wextra -Werror -o "$tmp_bin" "$src"/*.c || { rm -f "$tmp_bin"; die "the supervisor did not build"; }
+  mv -f "$tmp_bin" "$bin" || die "cannot install $bin"
+fi
+
+if [ -n "$pad" ]; then
+  "$bin" --check-pad "$pad"
+  case $? in
+    0) ;;
+    2) exit 2 ;;
+    *) die "checking the pad schedule failed" ;;
+  esac
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/gp2x-root.XXXXXX") || die "cannot create a scratch folder"
+# shellcheck disable=SC2317 # run by the EXIT trap
+cleanup() {
+  if [ "$keep_root" = 1 ]; then
+    echo "gp2x_run: the handheld's root is kept in $scratch" >&2
+  else
+    rm -rf "$scratch"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+root=$scratch
+
+mkdir -p "$root/dev" "$root/usr/gp2x" "$root/mnt/sd/zorvane" "$root/tmp" || die "cannot lay out the handheld's root"
+if [ "$no_fb" = 0 ]; then
+  head -c 307200 /dev/zero >"$root/dev/fb0" || die "cannot create dev/fb0"
+fi
+if [ "$no_sound" = 0 ]; then
+  { : >"$root/dev/dsp" && : >"$root/dev/mixer"; } || die "cannot create dev/dsp and dev/mixer"
+fi
+if [ "$no_pad" = 0 ]; then
+  head -c 4 /dev/zero >"$root/dev/GPIO" || die "cannot create dev/GPIO"
+fi
+{ printf '#!/bin/sh\n# stands in for the GP2X menu; the harness records the hand-over instead of running it\n' \
+  >"$root/usr/gp2x/gp2xmenu" && chmod 755 "$root/usr/gp2x/gp2xmenu"; } || die "cannot create the menu"
+cp -R "$game/." "$root/mnt/sd/zorvane/" || die "cannot copy the game folder '$game'"
+
+# The working directory must be a folder of the handheld, not a way out of it.
+cwd_host=$(realpath -e "$root$cwd" 2>/dev/null) || cwd_host=""
+if [ ! -d "$cwd_host" ] || [[ $cwd_host != "$root" && $cwd_host != "$root"/* ]]; then
+  bad "--cwd '$cwd' is not a folder inside the handheld"
+fi
+
+mkdir -p "$out" || die "cannot create the output folder '$out'"
+out=$(cd "$out" && pwd -P) || die "cannot enter the output folder"
+
+sup_args=(--root "$root" --out "$out" --timeout "$timeout" --cwd "$cwd_host")
+[ -n "$pad" ] && sup_args+=(--pad "$pad")
+[ "$frames" = 1 ] && sup_args+=(--frames)
+for e in "${envs[@]}"; do sup_args+=(--env "$e"); done
+
+# The supervisor stops qemu at --timeout itself; this outer limit only guards
+# against the supervisor hanging. --foreground keeps the supervisor in the
+# terminal's process group so Ctrl-C reaches it (qemu dies with it).
+guard=$(awk -v t="$timeout" 'BEGIN { printf "%d", t + 60 }')
+timeout --foreground --kill-after=10 "$guard" "$bin" "${sup_args[@]}" -- \
+  "$qemu" -cpu ti925t -L "$root" -strace -D "$out/syscalls.txt" \
+  -0 /mnt/sd/zorvane/zorvane.gpe "$root/mnt/sd/zorvane/zorvane.gpe" "${args[@]}"
+rc=$?
+case $rc in
+  0) ;;
+  2) exit 2 ;;
+  124 | 137) die "the supervisor did not finish within ${guard}s" ;;
+  130 | 143) echo "gp2x_run: interrupted; OUT holds only part of the run" >&2; exit 130 ;;
+  *) die "the supervisor failed (status $rc)" ;;
+esac
+
+echo "gp2x_run: status $(cat "$out/status"), $(wc -l <"$out/frames.txt") frames, in $out"
+exit 0
