@@ -81,9 +81,11 @@ typedef uint64_t ogg_uint64_t;
 H
 compile ogg -I"$inc" -- "$ogg"/src/{bitwise,framing}.c
 
-# Tremor: integer decoding, its multiplies in ARM assembly (ARMv4's long multiplies).
+# Tremor: integer decoding, its multiplies in ARM assembly (ARMv4's long
+# multiplies). Its code reads values through pointers of other types: gcc 12's
+# -O2 then decodes noise (every sample clipped), so aliasing stays off.
 cp "$tremor"/{ivorbiscodec.h,ivorbisfile.h} "$inc/tremor/"
-compile vorbisidec -I"$inc" -I"$tremor" -D_ARM_ASSEM_ -- \
+compile vorbisidec -I"$inc" -I"$tremor" -D_ARM_ASSEM_ -fno-strict-aliasing -- \
   "$tremor"/{block,codebook,floor0,floor1,info,mapping0,mdct,registry,res012,sharedbook,synthesis,vorbisfile,window}.c
 
 cp "$sdl"/include/*.h "$inc/SDL/"

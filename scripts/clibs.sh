@@ -71,7 +71,7 @@ fetch_tremor() {
   [ -f "$srcroot/libvorbisidec.dir" ] && return 0
   enable_sources
   local line url name sum
-  line=$(apt-get source --print-uris libvorbisidec 2>/dev/null | grep "\.orig\.tar" | head -n 1)
+  line=$(apt-get source --print-uris libvorbisidec 2>/dev/null | awk '/\.orig\.tar/ && !n++')
   [ -n "$line" ] || { echo "apt knows no source tarball of libvorbisidec" >&2; exit 1; }
   url=$(awk '{ print $1 }' <<<"$line" | tr -d "'")
   name=$(awk '{ print $2 }' <<<"$line")
@@ -84,7 +84,7 @@ fetch_tremor() {
   (cd "$srcroot" && echo "$sum  $name" | sha256sum -c --quiet) ||
     { rm -f "$srcroot/$name"; echo "libvorbisidec's tarball does not match apt's checksum" >&2; exit 1; }
   local dir
-  dir=$(tar tzf "$srcroot/$name" | head -n 1 | cut -d/ -f1)
+  dir=$(tar tzf "$srcroot/$name" | awk -F/ 'NR == 1 { print $1 }') # all read: no SIGPIPE under pipefail
   (cd "$srcroot" && tar xzf "$name")
   echo "$dir" >"$srcroot/libvorbisidec.dir"
 }

@@ -23,7 +23,7 @@ case "$mode" in "" | --test | --count) ;; *) echo "usage: bash scripts/gp2x.sh [
 
 bash scripts/deps.sh
 need=()
-for p in gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user dpkg-dev zip unzip curl; do
+for p in gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user dpkg-dev zip unzip curl python3; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -75,6 +75,12 @@ fi
 quiet cmake --build build -j"$jobs" --target assets framehash musicdump capture
 
 start=$(date +%s)
+# CMake keeps what pkg-config found: a build made against other libraries starts afresh.
+if [ "$(cat build-gp2x/demo/.clibs 2>/dev/null)" != "$key" ]; then
+  rm -rf build-gp2x/demo
+  mkdir -p build-gp2x/demo
+  echo "$key" >build-gp2x/demo/.clibs
+fi
 cmake -S . -B build-gp2x/demo -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_GP2X_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DDEMO_TOOLS=OFF -DDEMO_BENCH=OFF >/dev/null
 quiet cmake --build build-gp2x/demo -j"$jobs"

@@ -226,6 +226,30 @@ static void GP2X_PumpEvents(_THIS)
 	gp2x_audio_pump();
 }
 
+/* No mouse, so no pointer: SDL is told that "the window system" shows its
+ * cursor, and so never draws its arrow into the frames. */
+struct WMcursor {
+	int unused;
+};
+
+static WMcursor *GP2X_CreateWMCursor(_THIS, Uint8 *data, Uint8 *mask, int w, int h, int hot_x, int hot_y)
+{
+	(void)this; (void)data; (void)mask; (void)w; (void)h; (void)hot_x; (void)hot_y;
+	return SDL_calloc(1, sizeof(WMcursor));
+}
+
+static void GP2X_FreeWMCursor(_THIS, WMcursor *cursor)
+{
+	(void)this;
+	SDL_free(cursor);
+}
+
+static int GP2X_ShowWMCursor(_THIS, WMcursor *cursor)
+{
+	(void)this; (void)cursor;
+	return 1;
+}
+
 static int GP2X_Available(void) { return 1; } /* the handheld always has its screen; opening it may still fail */
 
 static void GP2X_DeleteDevice(SDL_VideoDevice *device)
@@ -256,6 +280,9 @@ static SDL_VideoDevice *GP2X_CreateDevice(int devindex)
 	device->UnlockHWSurface = GP2X_UnlockHWSurface;
 	device->FreeHWSurface = GP2X_FreeHWSurface;
 	device->ToggleFullScreen = GP2X_ToggleFullScreen;
+	device->CreateWMCursor = GP2X_CreateWMCursor;
+	device->FreeWMCursor = GP2X_FreeWMCursor;
+	device->ShowWMCursor = GP2X_ShowWMCursor;
 	device->InitOSKeymap = GP2X_InitOSKeymap;
 	device->PumpEvents = GP2X_PumpEvents;
 	device->free = GP2X_DeleteDevice;

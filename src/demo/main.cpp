@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
     }
     chooseWindowScale(opt);
 
+    // Before SDL starts: setting a filter throws away the events already
+    // queued, and a pad button held at start arrives as one of them.
+    SDL_SetEventFilter(watchEvents);
     demoStartup(!opt.mute, true);
     watchDisplay();
     watchStopSignals();
@@ -147,7 +150,6 @@ int main(int argc, char** argv) {
     control.begin(opt.fromMs);
     if (opt.fromMs) SDL_Flip(demo.screen);
     if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);
-    SDL_SetEventFilter(watchEvents);
 
     FramePace pace(sleepMs);
     for (;;) {

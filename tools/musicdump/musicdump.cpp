@@ -1,11 +1,12 @@
 // musicdump: the music as SDL_mixer decodes and mixes it, written as raw samples, to compare platforms.
 //
-//   musicdump FROM SECONDS FILE
+//   musicdump FROM SECONDS FILE [VOLUME]
 //
 // Opens the sound as the demo's start-up does (22050 Hz, signed 16-bit
 // little-endian, stereo) on the driver SDL_AUDIODRIVER names, plays
 // quick5.ogg from the run folder starting FROM seconds in, and writes the
-// first SECONDS of what the mixer hands to the device to FILE. With the
+// first SECONDS of what the mixer hands to the device to FILE, at the music
+// volume VOLUME of 128 (128, the mixer's own default, if not given). With the
 // dummy driver nothing is heard; the mixer still decodes in real time. The
 // handheld's build and the desktop's write the same samples, give or take
 // the rounding of their floating point.
@@ -48,9 +49,10 @@ int fail(const char* what, const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    double from = 0, seconds = 0;
-    if (argc != 4 || !parseSeconds(argv[1], 140, from) || !parseSeconds(argv[2], 60, seconds) || seconds <= 0) {
-        std::fprintf(stderr, "usage: musicdump FROM SECONDS FILE (FROM 0-140, SECONDS up to 60)\n");
+    double from = 0, seconds = 0, volume = MIX_MAX_VOLUME;
+    if (argc < 4 || argc > 5 || !parseSeconds(argv[1], 140, from) || !parseSeconds(argv[2], 60, seconds) ||
+        seconds <= 0 || (argc == 5 && (!parseSeconds(argv[4], MIX_MAX_VOLUME, volume) || volume != static_cast<int>(volume)))) {
+        std::fprintf(stderr, "usage: musicdump FROM SECONDS FILE [VOLUME] (FROM 0-140, SECONDS up to 60, VOLUME 0-128)\n");
         return 2;
     }
     wanted = static_cast<size_t>(seconds * kRate) * kChannels * 2;
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
 
     // Paused while the music is placed, so the first block kept is the first one played from FROM.
     SDL_PauseAudio(1);
+    Mix_VolumeMusic(static_cast<int>(volume));
     if (Mix_PlayMusic(music, 1) < 0) return fail("Couldn't play quick5.ogg", Mix_GetError());
     if (from > 0 && Mix_SetMusicPosition(from) < 0) return fail("Couldn't seek in quick5.ogg", Mix_GetError());
     Mix_SetPostMix(keep, nullptr);

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The GP2X checks: the program as the handheld's CPU and kernel need it, the
+# suites and every frame under qemu-arm's ARMv4T model, and the packed program
+# itself in the emulated handheld (scripts/gp2x_run.sh): its screen, pad,
+# sound, hand-over and system calls.
+#
+#   bash gp2x/check.sh build-gp2x/zorvane-<version>-gp2x.zip PREFIX
+#
+# PREFIX holds the libraries the program was linked with (scripts/gp2x.sh).
+# Called by `bash scripts/gp2x.sh --test`; ends with "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+prefix=$2
+elf=$root/build-gp2x/zorvane.elf
+demo=$root/build-gp2x/demo
+run=$root/build/run
+start=$(date +%s)
+
+passed=0
+failed=0
+result() { # ok? name
+  if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $2"; fi
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The package: one folder, the program stripped, its assets beside it.
+unzip -q "$zip" -d "$work/sd"
+listing=$(cd "$work/sd" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+want="./zorvane/LICENSE ./zorvane/README.txt ./zorvane/data/fire_palette.txt ./zorvane/gfx/bfont.bmp ./zorvane/gfx/bob1.bmp ./zorvane/gfx/lfont.bmp ./zorvane/gfx/zar.bmp ./zorvane/gfx/zorvane.bmp ./zorvane/quick5.ogg ./zorvane/zorvane.gpe "
+[ "$listing" = "$want" ]
+result $? "the zip holds: $listing"
+game=$work/sd/zorvane
+! arm-none-eabi-readelf -S "$game/zorvane.gpe" | grep -q '\.symtab'
+result $? "zorvane.gpe still has its symbols"
+
+# The program as Linux 2.4 loads it: a static ARM executable, no interpreter,
+# no thread-local storage, soft float, not the 26-bit APCS.
+headers=$(arm-none-eabi-readelf -h -l "$game/zorvane.gpe")
+flags=$(awk '/Flags:/ { sub(",", "", $2); print $2 }' <<<"$headers")
+grep -q 'Type:.*EXEC' <<<"$headers" && grep -q 'Machine:.*ARM' <<<"$headers" &&
+  ! grep -qE '^\s+(INTERP|TLS|DYNAMIC)\b' <<<"$headers" && grep -q 'soft-float' <<<"$headers" &&
+  [ $((${flags:-8} & 8)) = 0 ] # EF_ARM_APCS_26: refused by a 32-bit ARM's kernel
+result $? "zorvane.gpe is not a static soft-float ARM executable without TLS: $(grep -E 'Type|Flags' <<<"$headers" | tr -s ' ')"
+
+# Every object and library on the link line is built for ARMv4T.
+arch=(-march=armv4t -marm -mfloat-abi=soft)
+linked=("$prefix"/lib/gp2x_start.o "$prefix"/lib/lib*.a "$demo"/src/*/lib*.a)
+for part in libc.a libm.a libstdc++.a libgcc.a crti.o crtbegin.o crtend.o crtn.o; do
+  linked+=("$(arm-none-eabi-gcc "${arch[@]}" -print-file-name=$part)")
+done
+bad=""
+for f in "${linked[@]}"; do
+  [ -s "$f" ] || continue
+  tags=$(arm-none-eabi-readelf -A "$f" 2>/dev/null | sed -n 's/.*Tag_CPU_arch: //p' | sort -u | tr '\n' ' ')
+  [ -z "$tags" ] || [ "$tags" = "v4T " ] || bad+="$(basename "$f"): $tags; "
+done
+arm-none-eabi-readelf -A "$elf" | grep -q 'Tag_CPU_arch: v4T' && [ -z "$bad" ]
+result $? "built for more than ARMv4T: ${bad:-by the attributes of the program itself}"
+echo "linked for ARMv4T: ${#linked[@]} objects and libraries, each Tag_CPU_arch v4T"
+
+# The instructions themselves, the system calls' form, the user helpers.
+arm-none-eabi-objdump -d "$elf" >"$work/disassembly.txt"
+faults=$(python3 gp2x/check/binary.py "$work/disassembly.txt")
+[ -z "$faults" ]
+result $? "the program's disassembly: $(head -n 5 <<<"$faults")"
+swis=$(grep -cE $'\tsvc\t0x009' "$work/disassembly.txt")
+echo "disassembly: $(grep -cE '^ +[0-9a-f]+:' "$work/disassembly.txt") lines, $swis system calls (all swi 0x900000+n), no instruction newer than ARMv4T outside libgcc's VFP/iWMMXt unwinder helpers"
+
+# The suites and every frame, under the same CPU model and C library.
+arm() { (cd "$run" && SDL_VIDEODRIVER=dummy timeout 600 qemu-arm -cpu ti925t "$@"); }
+for suite in platform gfx font effects; do
+  out=$(arm "$demo/tests/$suite/${suite}_tests" --gtest_brief=1 2>&1) || true
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' <<<"$out")
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' <<<"$out")
+  [ -n "$ok" ] || { echo "$out" | tail -n 20; bad=${bad:-1}; }
+  [ -z "$bad" ] || echo "$out" | grep -E '^\[  FAILED  \]|Failure' | head -n 20
+  passed=$((passed + ${ok:-0}))
+  failed=$((failed + ${bad:-0}))
+  echo "$suite tests under qemu-arm -cpu ti925t: ${ok:-0} passed, ${bad:-0} failed"
+done
+native=$(cd "$run" && SDL_VIDEODRIVER=dummy ./framehash --every)
+cross=$(arm "$demo/run/framehash" --every)
+[ -n "$native" ] && [ "$cross" = "$native" ]
+result $? "framehash --every under ARMv4T differs from the native in $(diff <(echo "$native") <(echo "$cross") | grep -c '^>') of $(wc -l <<<"$native") lines"
+echo "framehash --every: $(wc -l <<<"$cross") frames, each equal to the native one"
+
+# The emulated handheld. handheld NAME [harness options] -- [program options]
+handheld() {
+  local name=$1
+  shift
+  bash scripts/gp2x_run.sh "$work/$name" --game "$game" --timeout 300 "$@" >/dev/null 2>"$work/$name.harness" ||
+    { cat "$work/$name.harness"; return 1; }
+}
+status() { cat "$work/$1/status" 2>/dev/null; }
+handed_over() { # the run ended in the menu program, started from its folder
+  [ "$(status "$1")" = exec ] &&
+    [ "$(cat "$work/$1/menu.txt")" = "$(printf 'program /usr/gp2x/gp2xmenu\nargs /usr/gp2x/gp2xmenu\ncwd /usr/gp2x')" ]
+}
+
+# START held from the start: the first picture is capture --at's, then the menu.
+printf '0 START down\n' >"$work/start.pad"
+for at in 20.5 47.5; do
+  handheld "from-$at" --frames --pad "$work/start.pad" -- --from "$at"
+  handed_over "from-$at"
+  result $? "--from $at with START held: status $(status "from-$at"), menu: $(tr '\n' ' ' <"$work/from-$at/menu.txt" 2>/dev/null)"
+  (cd "$run" && ./capture --at "$at" --png "$work/at-$at.png" >/dev/null 2>&1) &&
+    ffmpeg -v error -i "$work/at-$at.png" -f rawvideo -pix_fmt rgb24 "$work/at-$at.rgb"
+  line=$(python3 gp2x/check/media.py picture "$work/from-$at/frames.raw" "$work/at-$at.rgb")
+  result $? "--from $at: $line"
+  echo "--from $at, START held: $line; $(wc -l <"$work/from-$at/frames.txt") frames shown, then the menu"
+done
+
+# The end: from 136 s it plays out by itself, and its sound is the desktop's.
+handheld end -- --from 136
+handed_over end
+result $? "--from 136 did not play to the end and hand over: status $(status end)"
+(cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 136 2 "$work/end-desktop.raw" 62)
+line=$(python3 gp2x/check/media.py sound "$work/end/sound.raw" "$work/end-desktop.raw" 2)
+result $? "--from 136: $line"
+echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
+
+# The volume buttons: twice up, once down; the level follows, block by block.
+printf '0 START up\n4 VOLUP down\n4.2 VOLUP up\n6 VOLUP down\n6.2 VOLUP up\n8 VOLDOWN down\n8.2 VOLDOWN up\n10 START down\n' >"$work/volume.pad"
+handheld volume --pad "$work/volume.pad" -- --from 30
+(cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 30 12 "$work/volume-desktop.raw")
+line=$(python3 gp2x/check/media.py volume "$work/volume/sound.raw" "$work/volume-desktop.raw" 1024 62 70 78 70)
+result $? "the volume buttons: $line"
+echo "VOL+ twice, VOL- once: $line"
+handed_over volume
+result $? "START after the volume buttons: status $(status volume)"
+
+# Without a screen, a sound device or a pad; and started from another folder.
+handheld no-fb --no-fb
+[ "$(status no-fb)" = 2 ] && grep -q "^Couldn't set video mode: " "$work/no-fb/stderr.txt"
+result $? "--no-fb: status $(status no-fb), said: $(head -c 200 "$work/no-fb/stderr.txt")"
+echo "--no-fb: status 2, \"$(head -n 1 "$work/no-fb/stderr.txt")\""
+handheld no-sound --no-sound -- --from 139
+handed_over no-sound && grep -q '^no sound: ' "$work/no-sound/stderr.txt"
+result $? "--no-sound: status $(status no-sound), said: $(head -c 200 "$work/no-sound/stderr.txt")"
+echo "--no-sound: \"$(head -n 1 "$work/no-sound/stderr.txt")\", played to the end and handed over"
+handheld no-pad --no-pad -- --from 139
+handed_over no-pad
+result $? "--no-pad: status $(status no-pad)"
+handheld elsewhere --cwd / -- --from 139
+handed_over elsewhere && [ "$(wc -l <"$work/elsewhere/frames.txt")" -gt 30 ]
+result $? "started from / : status $(status elsewhere), $(wc -l <"$work/elsewhere/frames.txt") frames"
+
+# Every system call any run made is one that Linux 2.4 has.
+name_of_call='s/^[0-9]\+ \([a-z_0-9]\+\)[(].*/\1/p' # "123 open(...) = 3" -> open
+calls=$(cat "$work"/*/syscalls.txt | sed -n "$name_of_call" | sort | uniq -c | sort -rn)
+absent=""
+while read -r count name; do
+  awk -v n="$name" '$2 == n && $3 == "yes" { found = 1 } END { exit !found }' gp2x/sys/syscalls-2.4.txt ||
+    absent+="$name ($count) "
+done <<<"$calls"
+[ -n "$calls" ] && [ -z "$absent" ]
+result $? "system calls Linux 2.4 does not have: $absent"
+echo "system calls in the runs' logs, all in Linux 2.4: $(awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " }' <<<"$calls")"
+
+# The emulated handheld's own checks.
+out=$(bash gp2x/harness/test_harness.sh 2>&1)
+result $? "the harness's own checks: $(tail -n 3 <<<"$out")"
+echo "the harness's own checks: $(tail -n 1 <<<"$out")"
+
+echo "GP2X checks took $(($(date +%s) - start)) s"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
