@@ -122,6 +122,18 @@ line=$(python3 gp2x/check/media.py sound "$work/end/sound.raw" "$work/end-deskto
 result $? "--from 136: $line"
 echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
 
+# Memory: the program's image, the most heap it took and the screen it mapped,
+# against the 23 MB or so that the handheld leaves its programs.
+image=$(arm-none-eabi-size "$elf" | awk 'NR == 2 { print $4 }')
+breaks=$(sed -n 's/^[0-9]\+ brk(.*) = \(0x[0-9a-f]*\)$/\1/p' "$work/end/syscalls.txt" |
+  while read -r b; do echo $((b)); done | sort -n)
+heap=$([ -n "$breaks" ] && echo $(($(tail -n 1 <<<"$breaks") - $(head -n 1 <<<"$breaks"))))
+mapped=$(sed -n 's/^[0-9]\+ mmap2(NULL,\([0-9]*\),.*/\1/p' "$work/end/syscalls.txt" | awk '{ s += $1 } END { print s + 0 }')
+total=$((image + ${heap:-0} + mapped))
+[ -n "$heap" ] && [ "$total" -lt $((16 * 1024 * 1024)) ]
+result $? "memory: image $image, heap ${heap:-?}, mapped $mapped bytes"
+echo "memory: program image $((image / 1024)) KB, heap at most $((${heap:-0} / 1024)) KB, screen mapped $((mapped / 1024)) KB: $((total / 1024)) KB in all"
+
 # The volume buttons: twice up, once down; the level follows, block by block.
 printf '0 START up\n4 VOLUP down\n4.2 VOLUP up\n6 VOLUP down\n6.2 VOLUP up\n8 VOLDOWN down\n8.2 VOLDOWN up\n10 START down\n' >"$work/volume.pad"
 handheld volume --pad "$work/volume.pad" -- --from 30

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# ARM instructions per frame of each effect and each scene's drawing, counted under qemu-arm.
+# ARM instructions per frame of each effect and each scene's drawing, counted under qemu-arm's ARMv4T model.
 #
 #   bash scripts/arm_count.sh ARM_BUILD RUN_DIR [FRAMES]
 #
-# ARM_BUILD is the cross build (its run/framecost), RUN_DIR a folder with the
+# ARM_BUILD is the GP2X cross build (its run/framecost), RUN_DIR a folder with the
 # demo's assets. A frame is the difference between runs of FRAMES frames and
 # of none, divided by FRAMES: start-up cancels out.
 #
@@ -27,9 +27,14 @@ if [ ! -f "$plugin" ] || [ "$root/tools/insncount/insn_count.c" -nt "$plugin" ];
 fi
 
 count() { # name frames -> instructions of the whole run
+  # The count goes to a log file: qemu's log on stderr is lost when a
+  # program ends with the plain exit call, as the handheld's programs do.
+  local log
+  log=$(mktemp)
   (cd "$run" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    qemu-arm -cpu ti925t -plugin "$plugin" -d plugin "$build/run/framecost" "$1" "$2" 2>&1 >/dev/null |
-    sed -n 's/^instructions //p')
+    qemu-arm -cpu ti925t -plugin "$plugin" -d plugin -D "$log" "$build/run/framecost" "$1" "$2" >/dev/null 2>&1)
+  sed -n 's/^instructions //p' "$log"
+  rm -f "$log"
 }
 
 for name in "${names[@]}"; do

@@ -2,9 +2,9 @@
 # Builds the C libraries the demo links (classic SDL 1.2, SDL_mixer 1.2, libogg,
 # libvorbis, or Tremor for the handheld) from Debian's own source packages, for
 # a target other than this machine: the browser (wasm), the GP2X itself (gp2x),
-# the handheld's CPU on a modern Linux (armv4t) or 64-bit Windows (win64).
+# or 64-bit Windows (win64).
 #
-#   bash scripts/clibs.sh wasm|gp2x|armv4t|win64 PREFIX
+#   bash scripts/clibs.sh wasm|gp2x|win64 PREFIX
 #
 # Sources are fetched once with `apt-get source` into build-clibs/src/ and
 # reused; each target builds into PREFIX (headers in PREFIX/include, static
@@ -16,7 +16,7 @@ root=$PWD
 target=${1:-}
 prefix=${2:-}
 if [ -z "$target" ] || [ -z "$prefix" ]; then
-  echo "usage: bash scripts/clibs.sh wasm|gp2x|armv4t|win64 PREFIX" >&2
+  echo "usage: bash scripts/clibs.sh wasm|gp2x|win64 PREFIX" >&2
   exit 2
 fi
 mkdir -p "$prefix"
@@ -114,56 +114,6 @@ fresh_copy() {
   cp -a "$(srcdir "$1")" "$2"
 }
 
-# The handheld's CPU: ARMv4T in ARM state, soft float, static libraries only.
-# SDL keeps its dummy video, dummy and disk audio and the Linux joystick: no
-# X11, framebuffer, sound server or dynamic loading on a board without them.
-build_armv4t() {
-  local host=arm-linux-gnueabi work=$root/build-clibs/armv4t
-  local flags="-march=armv4t -marm -mfloat-abi=soft -O2"
-  local common=(--host=$host --prefix="$prefix" --disable-shared --enable-static)
-  export CC=$host-gcc CXX=$host-g++ AR=$host-ar RANLIB=$host-ranlib
-  export CFLAGS="$flags" CXXFLAGS="$flags" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=
-  local jobs
-  jobs=$(nproc)
-
-  fresh_copy libsdl1.2 "$work/sdl"
-  (cd "$work/sdl" && ./configure "${common[@]}" -q \
-    --disable-video-x11 --disable-video-fbcon --disable-video-directfb --disable-video-ps3 \
-    --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-video-caca \
-    --disable-video-nanox --disable-video-qtopia --disable-video-picogui --disable-video-opengl \
-    --disable-input-tslib --disable-oss --disable-alsa --disable-esd --disable-pulseaudio \
-    --disable-arts --disable-nas --disable-cdrom --disable-loadso \
-    --disable-rpath --disable-nasm --disable-assembly \
-    && make -s -j"$jobs" && make -s install) >"$work/sdl.log" 2>&1 ||
-    { tail -n 30 "$work/sdl.log" >&2; exit 1; }
-
-  fresh_copy libogg "$work/ogg"
-  (cd "$work/ogg" && ./configure "${common[@]}" -q && make -s -j"$jobs" && make -s install) \
-    >"$work/ogg.log" 2>&1 || { tail -n 30 "$work/ogg.log" >&2; exit 1; }
-
-  fresh_copy libvorbis "$work/vorbis"
-  (cd "$work/vorbis" && ./configure "${common[@]}" -q --with-ogg="$prefix" --disable-oggtest \
-    && make -s -j"$jobs" -C lib && make -s -C lib install && make -s install-pkgconfigDATA \
-    && make -s -C include install) >"$work/vorbis.log" 2>&1 || { tail -n 30 "$work/vorbis.log" >&2; exit 1; }
-
-  # The mixer's Ogg check links a test program against the static libraries in
-  # the prefix, which it finds only through these (libvorbis needs libm after
-  # it); when the check fails, configure merely warns, so it is checked here.
-  fresh_copy sdl-mixer1.2 "$work/mixer"
-  (cd "$work/mixer" && ./configure "${common[@]}" -q --with-sdl-prefix="$prefix" --disable-sdltest \
-    --enable-music-ogg --disable-music-ogg-shared --disable-music-mod --disable-music-midi \
-    --disable-music-mp3 --disable-music-flac --disable-music-cmd \
-    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" LIBS="-lvorbis -logg -lm") \
-    >"$work/mixer.log" 2>&1 || { tail -n 30 "$work/mixer.log" >&2; exit 1; }
-  if ! grep -q -- '-DOGG_MUSIC' "$work/mixer/Makefile"; then
-    grep -i 'ogg' "$work/mixer.log" "$work/mixer/config.log" | tail -n 20 >&2
-    echo "SDL_mixer for $host was configured without Ogg Vorbis: the demo's music would not play." >&2
-    exit 1
-  fi
-  (cd "$work/mixer" && make -s -j"$jobs" && make -s install) >>"$work/mixer.log" 2>&1 ||
-    { tail -n 30 "$work/mixer.log" >&2; exit 1; }
-}
-
 # 64-bit Windows with mingw-w64 (posix threads, as GoogleTest needs), static
 # libraries only. SDL keeps windib video, waveout audio and Win32 threads; its
 # SDLmain must not redirect standard output to stdout.txt. SDL_mixer's own
@@ -212,10 +162,9 @@ fetch_sources
 case "$target" in
   wasm) build_wasm ;;
   gp2x) build_gp2x ;;
-  armv4t) build_armv4t ;;
   win64) build_win64 ;;
   *)
-    echo "unknown target: $target (wasm, gp2x, armv4t or win64)" >&2
+    echo "unknown target: $target (wasm, gp2x or win64)" >&2
     exit 2
     ;;
 esac

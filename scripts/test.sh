@@ -26,11 +26,11 @@ cmake --build build-asan -j"$jobs"
 # The fuzz targets: built with clang and libFuzzer, each run for 20 seconds.
 bash tests/fuzz/run.sh
 
-# The handheld's CPU: ARMv4T cross build, its tests under qemu-arm, ARM frames against x86-64 frames.
-bash scripts/arm.sh
-
 # 64-bit Windows: the mingw-w64 cross build, its zip, and its checks under wine.
 bash scripts/windows.sh --test
+
+# The GP2X: its .gpe and zip, the checks under qemu-arm's ARMv4T model and in the emulated handheld.
+bash scripts/gp2x.sh --test
 
 # The browser: the page built for wasm, then the browser test in Chromium, Firefox and WebKit.
 bash scripts/web.sh --test
