@@ -47,7 +47,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# The handheld's watches: no X display to lose, and no threads for the signals' deadline.
-set(DEMO_WATCH_SOURCES ${gp2x_root}/gp2x/watch.cpp CACHE INTERNAL "")
+# No threads for the stop signals' grace period: a timer instead.
+set(DEMO_STOP_DEADLINE_SOURCE ${gp2x_root}/gp2x/stop_deadline_timer.cpp CACHE INTERNAL "")
 # The fire's sparks follow glibc's rand(), the C library the handheld's own programs had.
 set(DEMO_GLIBC_RAND ON CACHE INTERNAL "")

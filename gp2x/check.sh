@@ -160,6 +160,21 @@ handheld elsewhere --cwd / -- --from 139
 handed_over elsewhere && [ "$(wc -l <"$work/elsewhere/frames.txt")" -gt 30 ]
 result $? "started from / : status $(status elsewhere), $(wc -l <"$work/elsewhere/frames.txt") frames"
 
+# SIGTERM while it plays ends the show as leaving does: the menu comes back.
+bash scripts/gp2x_run.sh "$work/term" --game "$game" --timeout 120 >/dev/null 2>"$work/term.harness" &
+harness=$!
+for _ in $(seq 600); do
+  [ "$(wc -l <"$work/term/frames.txt" 2>/dev/null || echo 0)" -gt 30 ] && break
+  sleep 0.1
+done
+for p in $(pgrep -f -- "-D $work/term/syscalls.txt"); do
+  [ "$(cat "/proc/$p/comm" 2>/dev/null)" = qemu-arm ] && kill -TERM "$p"
+done
+wait "$harness"
+handed_over term
+result $? "SIGTERM while playing: status $(status term), menu: $(tr '\n' ' ' <"$work/term/menu.txt" 2>/dev/null)"
+echo "SIGTERM while playing: status $(status term), handed over to the menu"
+
 # Every system call any run made is one that Linux 2.4 has.
 name_of_call='s/^[0-9]\+ \([a-z_0-9]\+\)[(].*/\1/p' # "123 open(...) = 3" -> open
 calls=$(cat "$work"/*/syscalls.txt | sed -n "$name_of_call" | sort | uniq -c | sort -rn)

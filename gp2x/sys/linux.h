@@ -47,7 +47,7 @@
 #define LNX_mprotect 125
 #define LNX_getdents 141
 #define LNX_nanosleep 162
-#define LNX_rt_sigreturn 173
+#define LNX_sigreturn 119
 #define LNX_rt_sigaction 174
 #define LNX_rt_sigprocmask 175
 #define LNX_getcwd 183

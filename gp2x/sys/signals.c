@@ -20,15 +20,22 @@ struct lnx_sigaction {
 };
 
 /* Where a handler returns to: back into the kernel, which restores what it
- * saved. Our own rather than the kernel's trampoline on the stack. */
+ * saved. Our own rather than the kernel's trampoline on the stack. ARM's
+ * kernel lays out the plain signal frame for every handler without
+ * SA_SIGINFO (which is never set here), whichever call installed it, so the
+ * way back is sigreturn, not rt_sigreturn. */
 void gp2x_sigreturn(void);
 __asm__(".text\n.align 2\n.global gp2x_sigreturn\n.type gp2x_sigreturn, %function\n"
-        "gp2x_sigreturn:\n\tswi 0x9000ad\n"); // 0x900000 + rt_sigreturn (173)
+        "gp2x_sigreturn:\n\tswi 0x900077\n"); // 0x900000 + sigreturn (119)
 
 int sigaction(int sig, const struct sigaction* act, struct sigaction* old) {
     struct lnx_sigaction k, o;
     struct lnx_sigaction* kp = NULL;
     if (act) {
+        if (act->sa_flags & SA_SIGINFO) { // no three-argument handler in newlib's struct
+            errno = EINVAL;
+            return -1;
+        }
         k.handler = act->sa_handler;
         // Interrupted reads and sleeps start again, as glibc's signal() has it.
         k.flags = LNX_SA_RESTORER | LNX_SA_RESTART | ((act->sa_flags & SA_NOCLDSTOP) ? LNX_SA_NOCLDSTOP : 0);

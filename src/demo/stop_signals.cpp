@@ -4,22 +4,19 @@
 #ifdef _WIN32
 void watchStopSignals() {} // the console's Ctrl-C and a closed console end the process themselves
 #else
-#include <semaphore.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
-#include <thread>
+
+#include "stop_deadline.h"
 
 namespace {
 
 // Globals: signal handlers take no context.
 struct sigaction sdlAction[2]; // what SDL installed for SIGINT and SIGTERM, in that order
 volatile sig_atomic_t stopSignal = 0;
-sem_t stopAsked; // posted by the handler, for the deadline's thread
 
 int slotOf(int sig) { return sig == SIGINT ? 0 : 1; }
 
@@ -51,24 +48,14 @@ void onStop(int sig) {
     stopSignal = sig;
     sdlAction[slotOf(sig)].sa_handler(sig); // SDL queues its quit event (and installs itself again)
     install(sig, onStop);
-    sem_post(&stopAsked);
-}
-
-// A thread rather than alarm(): a thread ends with the hand-over's exec, where
-// a pending alarm would go on to end the menu program.
-void deadline() {
-    while (sem_wait(&stopAsked) != 0) {
-    }
-    timespec grace = {kStopGraceSeconds, 0};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
-    }
-    endBySignal(stopSignal);
+    stopDeadlineStart();
 }
 
 } // namespace
 
+void stopSignalsExpired() { endBySignal(stopSignal); }
+
 void watchStopSignals() {
-    if (sem_init(&stopAsked, 0, 0) != 0) return;
     bool armed = false;
     for (int sig : {SIGINT, SIGTERM}) {
         struct sigaction& sdl = sdlAction[slotOf(sig)];
@@ -79,6 +66,8 @@ void watchStopSignals() {
         install(sig, onStop);
         armed = true;
     }
-    if (armed) std::thread(deadline).detach();
+    if (armed && !stopDeadlinePrepare()) { // no grace period can be kept: SDL's handlers alone, as before
+        for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &sdlAction[slotOf(sig)], nullptr);
+    }
 }
 #endif
