@@ -164,7 +164,7 @@ result $? "started from / : status $(status elsewhere), $(wc -l <"$work/elsewher
 bash scripts/gp2x_run.sh "$work/term" --game "$game" --timeout 120 >/dev/null 2>"$work/term.harness" &
 harness=$!
 for _ in $(seq 600); do
-  [ "$(wc -l <"$work/term/frames.txt" 2>/dev/null || echo 0)" -gt 30 ] && break
+  [ -f "$work/term/frames.txt" ] && [ "$(wc -l <"$work/term/frames.txt")" -gt 30 ] && break
   sleep 0.1
 done
 for p in $(pgrep -f -- "-D $work/term/syscalls.txt"); do
