@@ -27,7 +27,7 @@ export function fillServiceWorker(siteDir, version) {
   });
   const cache = `zorvane-${version}-${all.digest('hex').slice(0, 16)}`;
   fs.writeFileSync(worker, template.replace("'@CACHE@'", JSON.stringify(cache))
-    .replace("'@FILES@'", `[\n${files.map((f) => `  ${JSON.stringify(f)},\n`).join('')}]`));
+    .replace("'@FILES@'", `[\n${files.map((f) => `  ${JSON.stringify(f)}`).join(',\n')}\n]`));
   return { cache, files };
 }
 

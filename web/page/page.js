@@ -283,8 +283,9 @@ var zorvanePage = (function () {
     return 0;
   }
 
-  // Keys that move the focus or only modify another key: never a key of the show, nor its start.
-  const kFocusKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
+  // Keys that move the focus, only modify another key, or that the browser cannot name (WebKitGTK's
+  // Shift+Tab): never a key of the show, nor its start.
+  const kFocusKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'Unidentified']);
 
   function onKey(ev) {
     if (ev.ctrlKey || ev.altKey || ev.metaKey) return; // the browser's own shortcuts
