@@ -67,7 +67,8 @@ const measure = () => {
     lineUnder: line.getBoundingClientRect().height + parseFloat(getComputedStyle(line).marginTop),
     line: { ...rect(line), seen: seen(line) },
     parts,
-    panel: [...document.querySelectorAll('#controls button')].map((b) => ({ name: b.title, ...rect(b), seen: seen(b) })),
+    panel: [...document.querySelectorAll('#controls button')].filter((b) => b.getClientRects().length)
+      .map((b) => ({ name: b.title, ...rect(b), seen: seen(b) })),
     titleLines: h1.getBoundingClientRect().height / (parseFloat(getComputedStyle(h1).fontSize) * 1.4),
     keyHelp: seen(document.querySelector('.key-help')),
     touchHelp: seen(document.querySelector('.touch-help')),

@@ -330,8 +330,10 @@ var zorvanePage = (function () {
     const t = show._webShowSeconds();
     const paused = !!show._webPaused();
     const text = timeOf(t) + (paused ? ', paused' : '');
+    // Ten changes a second, not sixty: WebKit repaints far more than the thumb at every change of the
+    // bar's value (10 ms of CPU a frame measured here), and a tenth of a second is under a pixel of it.
+    if (timeText.textContent === text) return;
     seekBar.value = String(t);
-    if (timeText.textContent === text) return; // ten changes a second, not sixty
     timeText.textContent = text;
     describeSeek(t);
     pauseButton.textContent = paused ? 'play' : 'pause';
