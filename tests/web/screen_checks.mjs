@@ -138,18 +138,25 @@ export function screenChecks(check, { Skip, waitingShow, untilShowTime, outDir, 
     'the largest whole factor, finger-sized controls and the touch hint on touch screens, the seek bar\'s track', async (ctx) => {
     const { emulates } = ctx.engine;
     const problems = [];
-    for (const s of kScreens) {
-      const page = await ctx.open('?at=45.5', { width: s.w, height: s.h, dpr: s.dpr, touch: !!s.touch });
+    // One page for the touch screens and one for the others, turned and resized in place as a
+    // phone is (a change of touch reloads a page in Chromium).
+    for (const screens of [kScreens.filter((s) => s.touch), kScreens.filter((s) => !s.touch)]) {
+      const profile = (s) => ({ dpr: s.dpr, touch: !!s.touch });
+      const page = await ctx.open('?at=45.5', { width: screens[0].w, height: screens[0].h, ...profile(screens[0]) });
       await page.waitFor(() => document.body.dataset.frame === 'ready', null, 120000);
-      await page.evaluate(nextFrame);
-      const m = await page.evaluate(measure);
-      const full = (emulates.dpr || s.dpr === 1) && (emulates.touch || !s.touch);
-      const found = layoutProblems(m, s, full);
-      if (m.inner[0] !== s.w || m.inner[1] !== s.h) found.push(`the viewport is ${m.inner.join('x')}`);
-      const shot = await shotOf(page, outDir, `${ctx.engine.name}_layout_${screenName(s)}.png`);
-      if (m.parts['seek bar'].seen) found.push(trackProblem(shot, m));
+      for (const s of screens) {
+        await page.setViewport(s.w, s.h, profile(s));
+        await page.evaluate(nextFrame);
+        await page.evaluate(nextFrame); // past the frame in which the page fits itself to the line's new height
+        const m = await page.evaluate(measure);
+        const full = (emulates.dpr || s.dpr === 1) && (emulates.touch || !s.touch);
+        const found = layoutProblems(m, s, full);
+        if (m.inner[0] !== s.w || m.inner[1] !== s.h) found.push(`the viewport is ${m.inner.join('x')}`);
+        const shot = await shotOf(page, outDir, `${ctx.engine.name}_layout_${screenName(s)}.png`);
+        if (m.parts['seek bar'].seen) found.push(trackProblem(shot, m));
+        problems.push(...found.filter(Boolean).map((p) => `${screenName(s)}: ${p}`));
+      }
       await page.close();
-      problems.push(...found.filter(Boolean).map((p) => `${screenName(s)}: ${p}`));
     }
     return problems.join('; ') || null;
   });

@@ -414,8 +414,8 @@ for (const name of engineNames) {
       `${figures.presentMs.toFixed(2)} ms of it presenting (${figures.kind})` : '') +
     (figures.longestJump ? `; the jump to 140 s from the start: ${figures.longestJump}` : '') +
     (figures.keptBytes ? `; offline: ${figures.keptFiles} files, ${(figures.keptBytes / 1e6).toFixed(2)} MB kept on the ` +
-      `first visit, ready to play in ${(figures.firstVisitMs / 1000).toFixed(2)} s online, ` +
-      `${(figures.offlineVisitMs / 1000).toFixed(2)} s offline` : '') +
+      `first visit; the frame at 45.5 s drawn ${(figures.firstVisitMs / 1000).toFixed(2)} s after the first visit's ` +
+      `navigation, ${(figures.offlineVisitMs / 1000).toFixed(2)} s after the second's, offline` : '') +
     (figures.axe ? `; axe-core: ${figures.axe}` : ''));
 }
 server.close();
