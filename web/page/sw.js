@@ -28,11 +28,11 @@ self.addEventListener('activate', (ev) => {
 });
 
 // The page's own folder and index.html are the page, whatever their query
-// (?at=, ?from=); every other file is looked up without its query.
+// (?at=, ?from=) or fragment; every other file is looked up without its query.
 const kPage = new URL('index.html', self.registration.scope).href;
 function isThePage(url) {
-  return url.origin === self.location.origin && (url.href.split('?')[0] === kPage ||
-    url.href.split('?')[0] === self.registration.scope);
+  const where = url.origin + url.pathname;
+  return where === kPage || where === self.registration.scope;
 }
 
 self.addEventListener('fetch', (ev) => {
