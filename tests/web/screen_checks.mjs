@@ -37,7 +37,7 @@ const nextFrame = () => new Promise((r) => requestAnimationFrame(() => requestAn
 
 // What the layout checks read from the page: the viewport, the picture and every part of the line
 // (rectangles in CSS pixels; `seen`: rendered and not made invisible), the panel's buttons and the help.
-const measure = () => {
+export const measure = () => {
   const rect = (e) => {
     const r = e.getBoundingClientRect();
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
@@ -78,7 +78,7 @@ const measure = () => {
 const box = (r) => `${r.left.toFixed(1)},${r.top.toFixed(1)} to ${r.right.toFixed(1)},${r.bottom.toFixed(1)}`;
 
 // What is wrong with the layout measured on screen s; `full`: the engine gave the whole profile.
-function layoutProblems(m, s, full) {
+export function layoutProblems(m, s, full) {
   const problems = [];
   const [w, h] = m.inner;
   if (m.scrollWidth > w) problems.push(`the page scrolls sideways (${m.scrollWidth} px wide)`);

@@ -15,7 +15,8 @@
 // On a touch screen (a coarse pointer) every control is finger-sized, and
 // where the line under the picture would cost the picture a whole factor (a
 // phone held sideways) it lies over the picture instead and shows with the
-// panel; so does it in full screen. Once the page has loaded, sw.js keeps
+// panel; so does it in full screen, and in a window too short for it under
+// the smallest picture. Once the page has loaded, sw.js keeps
 // every file of it for later visits with no network.
 // window.zorvane is a small read-only view for checks (the browser test).
 'use strict';
@@ -64,9 +65,12 @@ var zorvanePage = (function () {
     const factor = (h) => Math.max(1, Math.floor(Math.min(width * dpr / screenW, h * dpr / screenH)));
     const under = () => line.getBoundingClientRect().height + parseFloat(getComputedStyle(line).marginTop);
     let overlay = !!document.fullscreenElement;
-    if (!overlay && coarse.matches) {
+    if (!overlay) {
       body.classList.remove('overlay'); // measured where it would lie: under the picture
-      overlay = factor(height - under()) < factor(height);
+      // A finger's screen keeps the picture as large as its whole height allows; elsewhere the line
+      // goes over the picture only where it would not fit even under the smallest picture.
+      const least = coarse.matches ? factor(height) : 1;
+      overlay = least * screenH / dpr + under() > height + 0.01;
     }
     body.classList.toggle('overlay', overlay);
     const k = factor(overlay ? height : height - under());
