@@ -59,7 +59,7 @@ start=$(date +%s)
 
 # The desktop build writes the assets (and, for the test, the reference tools).
 bash scripts/deps.sh
-targets=(assets)
+targets=(assets web-icons)
 [ "$mode" = test ] && targets+=(capture framehash)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target "${targets[@]}" >/dev/null
@@ -73,22 +73,22 @@ if [ ! -f "$clibs/.done" ]; then
   bash scripts/clibs.sh wasm "$clibs"
 fi
 
-# The page, rebuilt when the demo's code, the page or the assets change.
+# The page, rebuilt when the demo's code, the page, the assets or the version change.
 site=build-web/site
-stamp=$( (cd "$root" && find src web -type f | sort | xargs cat; echo "$key";
-  cat build/run/gfx/* build/run/data/* build/run/quick5.ogg) | sha1sum | cut -c1-40)
+stamp=$( (cd "$root" && find src web -type f | sort | xargs cat; echo "$key"; grep '^project(' CMakeLists.txt;
+  cat build/run/gfx/* build/run/data/* build/run/quick5.ogg build/web-icons/*) | sha1sum | cut -c1-40)
 if [ "$(cat "$site/.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "Building the page..."
-  bash web/build.sh "$clibs" build/run "$site"
+  bash web/build.sh "$clibs" build/run build/web-icons "$site"
   echo "$stamp" >"$site/.stamp"
 fi
-size=$(du -cb "$site"/*.html "$site"/*.js "$site"/zorvane.{wasm,data} | tail -n 1 | cut -f1)
+size=$(du -cb "$site"/* | tail -n 1 | cut -f1)
 echo "Page built in $(($(date +%s) - start)) s: $site/ ($size bytes)"
 
 case "$mode" in
   build) ;;
   test)
-    (cd tests/web && { [ -d node_modules/puppeteer-core ] && [ -d node_modules/pngjs ] ||
+    (cd tests/web && { [ -d node_modules/puppeteer-core ] && [ -d node_modules/pngjs ] && [ -d node_modules/axe-core ] ||
       npm ci --no-audit --no-fund --loglevel=error; })
     node tests/web/web_test.mjs "$site" build/run build-web/test-out "$@"
     ;;

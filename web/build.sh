@@ -2,16 +2,19 @@
 # Compiles the demo's own code (src/) and the page's entry point with emcc and
 # links them with the wasm libraries into one static folder.
 #
-#   bash web/build.sh CLIBS_PREFIX RUN_DIR OUT_DIR
+#   bash web/build.sh CLIBS_PREFIX RUN_DIR ICON_DIR OUT_DIR
 #
 # RUN_DIR holds the assets the generator wrote (gfx/, data/, quick5.ogg);
-# they are packed into zorvane.data. OUT_DIR gets index.html, page.js,
-# zorvane.js, zorvane.wasm and zorvane.data: everything a static host serves.
+# they are packed into zorvane.data. ICON_DIR holds the generator's web icons
+# (icon-192.png, icon-512.png). OUT_DIR gets the page and its scripts,
+# zorvane.js, zorvane.wasm, zorvane.data, the manifest with its icons and the
+# service worker that keeps them all for offline visits: everything a static
+# host serves.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 abs() { mkdir -p "$1" && (cd "$1" && pwd); }
-clibs=$(abs "$1") run=$(abs "$2") out=$(abs "$3")
+clibs=$(abs "$1") run=$(abs "$2") icons=$(abs "$3") out=$(abs "$4")
 export NODE_PATH=/usr/share/nodejs # emcc's optimizer needs Debian's acorn
 obj=$(dirname "$out")/obj
 rm -rf "$obj" "$out"
@@ -44,4 +47,10 @@ exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 --no-entry \
   --preload-file gfx --preload-file data --preload-file quick5.ogg \
   -o "$out/zorvane.js")
-cp "$here"/page/*.html "$here"/page/*.js "$out/"
+cp "$here"/page/*.html "$here"/page/*.js "$here"/page/*.webmanifest "$icons"/icon-192.png "$icons"/icon-512.png "$out/"
+
+# The offline cache is named from the project's version (set once, in the
+# top-level CMakeLists.txt) and a hash of every file just written.
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "web/build.sh: no project version in $root/CMakeLists.txt" >&2; exit 1; }
+node "$here/offline.mjs" "$out" "$version" >/dev/null

@@ -2,9 +2,14 @@
 //
 // launchEngine(name) starts the browser once; engine.open(url, options) gives
 // a page with: evaluate(fn, arg), waitFor(fn, arg, timeoutMs), key(k) with
-// k one of ' ', '+', '-', '.', ',', 'Escape', 'Home', 'ArrowLeft', 'ArrowRight', tap(x, y) (a touch), setViewport(w, h),
-// screenshot() (the viewport as a PNG buffer), errors() and close().
-// Checks written against this interface run unchanged in every engine.
+// k one of ' ', '+', '-', '.', ',', 'Escape', 'Home', 'ArrowLeft', 'ArrowRight', 'Tab', 'Enter', tap(x, y) (a touch),
+// click(x, y) (a mouse), setViewport(w, h, { dpr, touch }), screenshot() (the viewport as a PNG buffer), errors()
+// and close(). options: { width, height, dpr, touch }: the viewport in CSS pixels, device pixels per CSS pixel,
+// and a touch screen (a phone or tablet: a coarse pointer, touch events, a mobile viewport) or a desktop.
+// engine.emulates says which of these the engine can give: { dpr, touch }; a page
+// asked for more gets what the engine has (WebKit's window here is always at 1
+// device pixel, with a mouse). Checks written against this interface run
+// unchanged in every engine.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -21,7 +26,8 @@ const kChromiumFlags = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--di
 // Firefox without a sound device keeps every AudioContext suspended; the mock device runs it.
 const kFirefoxPrefs = { 'media.cubeb.force_mock_context': true, 'media.autoplay.block-webaudio': false };
 const kMiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const kWebDriverKeys = { Escape: '\uE00C', Home: '\uE011', ArrowLeft: '\uE012', ArrowRight: '\uE014' };
+const kWebDriverKeys = { Escape: '\uE00C', Home: '\uE011', ArrowLeft: '\uE012', ArrowRight: '\uE014', Tab: '\uE004',
+  Enter: '\uE007' };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -33,16 +39,26 @@ const recordErrors = () => {
   window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
 };
 
-function puppeteerPage(engine, page) {
+// Puppeteer's viewport for a profile. A phone or tablet in Chromium: a coarse pointer, touch events and a
+// mobile viewport (Firefox's BiDi gives the touch points, not the pointer). Touch changes reload the page.
+const puppeteerViewport = (width, height, { dpr = 1, touch = false } = {}) =>
+  ({ width, height, deviceScaleFactor: dpr, hasTouch: touch, isMobile: touch, isLandscape: width > height });
+
+function puppeteerPage(engine, page, profile) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   return {
     engine: engine.name,
+    page, // puppeteer's own, for what only Chromium can do (CDP)
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitFor: (fn, arg, timeoutMs = 60000) => page.waitForFunction(fn, { timeout: timeoutMs, polling: 20 }, arg),
     key: (k) => page.keyboard.press(k),
     tap: (x, y) => page.touchscreen.tap(x, y),
-    setViewport: (width, height) => page.setViewport({ width, height, hasTouch: true }),
+    click: (x, y) => page.mouse.click(x, y),
+    setViewport(width, height, options = {}) {
+      profile = { ...profile, ...options };
+      return page.setViewport(puppeteerViewport(width, height, profile));
+    },
     screenshot: async () => Buffer.from(await page.screenshot({ type: 'png' })),
     sleep,
     errors: () => errors.slice(),
@@ -61,13 +77,15 @@ async function launchPuppeteer(name, extraArgs) {
     name,
     version: await browser.version(),
     pid: browser.process() ? browser.process().pid : null,
-    async open(url, { width = 1280, height = 720 } = {}) {
+    emulates: { dpr: true, touch: name === 'chromium' },
+    async open(url, { width = 1280, height = 720, dpr = 1, touch = false } = {}) {
       const page = await browser.newPage();
-      await page.setViewport({ width, height, hasTouch: true });
+      await page.setViewport(puppeteerViewport(width, height, { dpr, touch }));
       await page.goto(url);
       await page.evaluate(recordErrors);
-      return puppeteerPage(engine, page);
+      return puppeteerPage(engine, page, { dpr, touch });
     },
+    browser, // puppeteer's own
     close: () => browser.close(),
   };
   return engine;
@@ -88,11 +106,19 @@ function freePort() {
 // window through llvmpipe (about 30 ms of CPU a frame here, whatever the page
 // does); its shared-memory renderer is what a machine like this one gets.
 // 'webkit-dmabuf' keeps the DMA-BUF renderer, to measure it.
+// MiniBrowser's toolbar keeps its window at least 447 CSS pixels wide, wider than a phone:
+// its own GTK style sheet shrinks the toolbar so that the page can be 320 wide.
+const kNarrowToolbar = 'toolbar, toolbar *, entry, button { min-width: 0; min-height: 0; padding: 0; margin: 0; ' +
+  'border-width: 0; font-size: 1px; -gtk-icon-transform: scale(0.01); }\n';
+
 async function launchWebKit(dmabuf) {
   const port = await freePort();
   const env = { ...process.env };
   if (!dmabuf) env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
   const fbdir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvane-xvfb-'));
+  env.XDG_CONFIG_HOME = path.join(fbdir, 'config');
+  fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+  fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'gtk.css'), kNarrowToolbar);
   const driver = spawn('xvfb-run', ['-a', '-s', `-screen 0 1920x1200x24 -nocursor -fbdir ${fbdir}`, 'WebKitWebDriver',
     `--port=${port}`], { stdio: 'ignore', detached: true, env });
   let session;
@@ -116,6 +142,7 @@ async function launchWebKit(dmabuf) {
     name: dmabuf ? 'webkit-dmabuf' : 'webkit',
     version,
     pid: driver.pid,
+    emulates: { dpr: false, touch: false },
     // One window: a new page is the same window sent to a new address.
     async open(url, { width = 1280, height = 720 } = {}) {
       await setViewport(width, height);
@@ -133,7 +160,8 @@ async function launchWebKit(dmabuf) {
         },
         key: (k) => session.keys([kWebDriverKeys[k] || k]),
         tap: (x, y) => session.tap(x, y),
-        setViewport,
+        click: (x, y) => session.click(x, y),
+        setViewport: (width, height) => setViewport(width, height),
         // The driver's screenshot never answers with the shared-memory renderer:
         // then the viewport is cut from the X server's own framebuffer.
         screenshot: async () => (dmabuf ? session.screenshot() : viewportOfXvfb(session, fbdir)),

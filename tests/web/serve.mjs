@@ -4,10 +4,14 @@ import http from 'node:http';
 import path from 'node:path';
 
 export const kSubfolder = '/demos/zorvane/'; // the page must not assume it sits at the root
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The types a host must give (README): wasm streams only as application/wasm, the manifest is read as JSON.
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
-// Resolves with the server and the page's base address.
-export function serve(dir) {
+// Resolves with the server, the page's base address and stop() (which also
+// drops open connections, as a server that is gone would). A port may be
+// given to come back at the same origin, where a service worker is kept.
+export function serve(dir, port = 0) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     const rel = url.pathname.startsWith(kSubfolder) ? url.pathname.slice(kSubfolder.length) || 'index.html' : null;
@@ -20,6 +24,12 @@ export function serve(dir) {
     res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
-    resolve({ server, base: `http://127.0.0.1:${server.address().port}${kSubfolder}` })));
+  const stop = () => new Promise((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => {
+    const { port: bound } = server.address();
+    resolve({ server, port: bound, stop, base: `http://127.0.0.1:${bound}${kSubfolder}` });
+  }));
 }

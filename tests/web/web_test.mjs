@@ -10,18 +10,22 @@
 // named with it. Prints one line per check, a line per engine with its
 // figures, and then "N passed, N failed, N skipped" over all of them; a check
 // an engine cannot show is skipped with the reason.
+// WEB_TEST_ONLY=REGEX runs only the checks whose names match (while working on some).
 // Real-time checks compare with what the same browser does in the same run
 // and keep only loose absolute bounds, so a busy machine does not fail them.
-// More checks join every engine from player_checks.mjs beside this file, when
-// it exports playerChecks(check, helpers): check(name, async (ctx) => problem
-// or null), with ctx.open(query, options) giving the page interface of
-// engines.mjs.
+// More checks join every engine from player_checks.mjs, screen_checks.mjs
+// (sizes, touch, full screen, keyboard, axe-core) and install_checks.mjs
+// (manifest, installability, offline) beside this file: each exports a
+// function taking check(name, async (ctx) => problem or null) and helpers,
+// with ctx.open(query, options) giving the page interface of engines.mjs.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { PNG } from 'pngjs';
 import { kEngines, launchEngine, treeCpuSeconds } from './engines.mjs';
+import { installChecks } from './install_checks.mjs';
 import { playerChecks } from './player_checks.mjs';
+import { screenChecks } from './screen_checks.mjs';
 import { serve } from './serve.mjs';
 
 const [siteDir, runDir, outDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
@@ -235,7 +239,7 @@ const centreOf = (page, selector) => page.evaluate((s) => {
 }, selector);
 
 check('taps: a tap starts the show, a tap shows the controls, their - and + and end work, they hide again', async (ctx) => {
-  const page = await waitingShow(ctx);
+  const page = await waitingShow(ctx, '', { touch: true });
   const [cx, cy] = await centreOf(page, '#screen');
   try {
     await page.tap(cx, cy);
@@ -353,8 +357,12 @@ check('the fade: from 136 s the music fades from 138.5 s on the show\'s clock an
   return ok ? null : got;
 });
 
-// The player's checks (pause, seek, steps) live in their own module.
+// The player's checks (pause, seek, steps), the page on phones and at other sizes, and the page as an
+// installed, offline app live in their own modules.
 playerChecks(check, { waitingShow, untilShowTime, Skip });
+const helpers = { Skip, waitingShow, untilShowTime, outDir, pageErrors, siteDir, differingPixels };
+screenChecks(check, helpers);
+installChecks(check, helpers);
 
 let passed = 0, failed = 0, skipped = 0;
 async function run(name, fn, ctx) {
@@ -395,14 +403,20 @@ for (const name of engineNames) {
   }
   const figures = {};
   const ctx = { engine, refs, figures, open: (query, options) => engine.open(`${base}index.html${query}`, options) };
-  for (const { name: checkName, fn } of engineChecks) await run(`[${name}] ${checkName}`, fn, ctx);
+  const only = process.env.WEB_TEST_ONLY ? new RegExp(process.env.WEB_TEST_ONLY) : null;
+  for (const { name: checkName, fn } of engineChecks)
+    if (!only || only.test(checkName)) await run(`[${name}] ${checkName}`, fn, ctx);
   await engine.close();
   summaries.push(`${name}: ${engine.version}, started in ${(engine.startMs / 1000).toFixed(1)} s` +
     (figures.fps ? `, the page ready to play in ${(figures.readyMs / 1000).toFixed(1)} s; ` +
       `the show at ${figures.fps.toFixed(1)} frames a second (animation frames ${figures.rate.toFixed(1)} playing, ` +
       `${figures.idle.toFixed(1)} idle), ${figures.cpuMs.toFixed(1)} ms of CPU a frame, ` +
       `${figures.presentMs.toFixed(2)} ms of it presenting (${figures.kind})` : '') +
-    (figures.longestJump ? `; the jump to 140 s from the start: ${figures.longestJump}` : ''));
+    (figures.longestJump ? `; the jump to 140 s from the start: ${figures.longestJump}` : '') +
+    (figures.keptBytes ? `; offline: ${figures.keptFiles} files, ${(figures.keptBytes / 1e6).toFixed(2)} MB kept on the ` +
+      `first visit; the frame at 45.5 s drawn ${(figures.firstVisitMs / 1000).toFixed(2)} s after the first visit's ` +
+      `navigation, ${(figures.offlineVisitMs / 1000).toFixed(2)} s after the second's, offline` : '') +
+    (figures.axe ? `; axe-core: ${figures.axe}` : ''));
 }
 server.close();
 for (const s of summaries) console.log(`     ${s}`);

@@ -2,7 +2,7 @@
 //
 // WebKit has no BiDi and puppeteer cannot drive it, so the few endpoints the
 // browser test needs are spoken here: navigate, run a script, keys, touch
-// taps, window size and the viewport screenshot.
+// taps and clicks, window size and the viewport screenshot.
 import http from 'node:http';
 
 export class WebDriverError extends Error {}
@@ -66,6 +66,12 @@ export class Session {
 
   tap(x, y) {
     return this.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+      actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }, { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 }] }] });
+  }
+
+  click(x, y) {
+    return this.call('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
       actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }, { type: 'pointerDown', button: 0 },
         { type: 'pointerUp', button: 0 }] }] });
   }

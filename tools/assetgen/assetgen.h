@@ -32,6 +32,8 @@ bool writeFonts(const std::string& dir);       // gfx/lfont.bmp, gfx/bfont.bmp
 bool writeImages(const std::string& dir);      // gfx/zorvane.bmp, gfx/zar.bmp, gfx/bob1.bmp
 bool writeFirePalette(const std::string& dir); // data/fire_palette.txt
 bool writeMusic(const std::string& dir);       // quick5.ogg
-bool writeIcon(const std::string& path);       // the desktop icon, a 128x128 RGBA PNG
+// The icon as a size x size RGBA PNG (a multiple of 64: the letter's pixels
+// stay whole squares): 128 for the desktop, 192 and 512 for the web page's manifest.
+bool writeIcon(const std::string& path, int size);
 
 #endif

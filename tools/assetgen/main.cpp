@@ -1,4 +1,4 @@
-// assetgen OUTDIR: writes the demo's fonts, images, fire palette and music below OUTDIR (or only the desktop icon).
+// assetgen OUTDIR: writes the demo's fonts, images, fire palette and music below OUTDIR (or only the desktop's or the web page's icons).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,13 +13,15 @@ static bool makeDir(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: assetgen OUTDIR [fonts|images|palette|music|icon]\n");
+        std::fprintf(stderr, "usage: assetgen OUTDIR [fonts|images|palette|music|icon|web-icons]\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::string only = argc == 3 ? argv[2] : "";
-    if (only == "icon") // not a run-time asset: it goes beside the installed files, not into the run folder
-        return makeDir(dir) && writeIcon(dir + "/zorvane.png") ? 0 : 1;
+    // Icons are not run-time assets: they go beside the installed files or into the page's folder.
+    if (only == "icon") return makeDir(dir) && writeIcon(dir + "/zorvane.png", 128) ? 0 : 1;
+    if (only == "web-icons")
+        return makeDir(dir) && writeIcon(dir + "/icon-192.png", 192) && writeIcon(dir + "/icon-512.png", 512) ? 0 : 1;
     if (!makeDir(dir) || !makeDir(dir + "/gfx") || !makeDir(dir + "/data")) {
         std::fprintf(stderr, "assetgen: cannot create the folders under %s: %s\n", dir.c_str(),
                      std::strerror(errno));

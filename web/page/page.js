@@ -1,4 +1,4 @@
-// page.js: the page around the demo: whole-factor scaling, the start gesture, a frame loop at 60 frames a second, keys, taps, sound, the check modes.
+// page.js: the page around the demo: whole-factor scaling, the layout for touch screens, the start gesture, a frame loop at 60 frames a second, keys, taps, sound, the check modes, the offline copy.
 //
 // Each show runs in a fresh instance of the wasm module (createZorvane, made
 // by emcc from web/main.cpp), prepared before the gesture that starts it so
@@ -12,6 +12,12 @@
 //   &present=KIND           how frames reach the canvas (present.js; default 2d)
 // A tap (or click) starts the show; while it plays, a tap shows the controls
 // panel (controls.js); zorvanePage.addControl(element) adds to that panel.
+// On a touch screen (a coarse pointer) every control is finger-sized, and
+// where the line under the picture would cost the picture a whole factor (a
+// phone held sideways) it lies over the picture instead and shows with the
+// panel; so does it in full screen, and in a window too short for it under
+// the smallest picture. Once the page has loaded, sw.js keeps
+// every file of it for later visits with no network.
 // window.zorvane is a small read-only view for checks (the browser test).
 'use strict';
 
@@ -29,6 +35,9 @@ var zorvanePage = (function () {
   const promptText = document.getElementById('promptText');
   const promptNote = document.getElementById('promptNote');
   const line = document.getElementById('line');
+  const body = document.body;
+  // The primary pointer is a finger: finger-sized controls, and no keyboard is assumed until a key is pressed.
+  const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : { matches: false };
   let shown = null;      // the last frame presented: [module, pixels, pitch, w, h]
   let screenW = canvas.width, screenH = canvas.height; // the demo's screen, in its own pixels
 
@@ -44,18 +53,35 @@ var zorvanePage = (function () {
   let blockSeconds = 0; // the sound of one block
   let level = 0;        // peak of the last block, 0..1
   let errorText = '';
+  let readyMs = null;   // from the navigation to a page that can play (or has drawn its still frame)
 
   // The largest whole factor of device pixels that fits, so every screen pixel is a sharp square.
+  // The line under the picture takes its height from the window, except where it lies over the picture.
   function fit() {
     const dpr = window.devicePixelRatio || 1;
-    const reserved = document.fullscreenElement ? 0 : line.offsetHeight + 10;
-    const k = Math.max(1, Math.floor(Math.min(window.innerWidth * dpr / screenW,
-                                              (window.innerHeight - reserved) * dpr / screenH)));
+    body.classList.toggle('touch', coarse.matches);
+    const width = Math.min(window.innerWidth, document.documentElement.clientWidth || window.innerWidth);
+    const height = window.innerHeight;
+    const factor = (h) => Math.max(1, Math.floor(Math.min(width * dpr / screenW, h * dpr / screenH)));
+    const under = () => line.getBoundingClientRect().height + parseFloat(getComputedStyle(line).marginTop);
+    let overlay = !!document.fullscreenElement;
+    if (!overlay) {
+      body.classList.remove('overlay'); // measured where it would lie: under the picture
+      // A finger's screen keeps the picture as large as its whole height allows; elsewhere the line
+      // goes over the picture only where it would not fit even under the smallest picture.
+      const least = coarse.matches ? factor(height) : 1;
+      overlay = least * screenH / dpr + under() > height + 0.01;
+    }
+    body.classList.toggle('overlay', overlay);
+    const k = factor(overlay ? height : height - under());
     canvas.style.width = screenW * k / dpr + 'px';
     canvas.style.height = screenH * k / dpr + 'px';
     presenter.resize(screenW, screenH, k);
     if (shown) presenter.present(...shown);
   }
+
+  // How this screen starts a show: "tap" where the pointer is a finger and no key has been pressed.
+  const startWord = () => (coarse.matches && !body.classList.contains('keyboard') ? 'tap' : 'click or press a key');
 
   function say(text, note) {
     promptText.textContent = text;
@@ -203,7 +229,7 @@ var zorvanePage = (function () {
     shown = null; // its screen is freed with the show
     phase = 'ended';
     controls.hide();
-    say('click or press a key to play again');
+    say(startWord() + ' to play again');
     prepare().then(() => { if (phase === 'ended') phase = 'waiting'; }, fail);
   }
 
@@ -214,12 +240,14 @@ var zorvanePage = (function () {
     show._webKey(sym, 0);
   }
 
+  // A browser without full screen for a page (Safari on an iPhone) shows no button for it.
+  const canFullscreen = !!document.fullscreenEnabled;
   const controls = makeControls(document.getElementById('controls'), [
     { label: '−', title: 'volume down', action: () => tapKey(45) },
     { label: '+', title: 'volume up', action: () => tapKey(43) },
-    { label: 'full screen', title: 'full screen', action: () => toggleFullscreen() },
+    ...(canFullscreen ? [{ label: 'full screen', title: 'full screen', action: () => toggleFullscreen() }] : []),
     { label: 'end', title: 'end', action: () => tapKey(27) },
-  ]);
+  ], [line]);
 
   // A tap or click on the page: starts a waiting show, or shows the controls of a playing one.
   function onTap(ev) {
@@ -230,8 +258,21 @@ var zorvanePage = (function () {
   }
 
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    if (!canFullscreen) return;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    Promise.resolve(document.documentElement.requestFullscreen({ navigationUI: 'hide' })).then(turnSideways, () => {});
+  }
+
+  // The picture is wider than tall: in full screen a phone is asked to turn sideways. Only full
+  // screen may ask, and most browsers refuse anyway outside phones: then nothing changes.
+  function turnSideways() {
+    try {
+      const asked = screen.orientation.lock('landscape');
+      if (asked && asked.catch) asked.catch(() => {});
+    } catch (err) { /* no orientation lock in this browser */ }
   }
 
   // SDL 1.2 key symbols of the keys the demo reads (and plain ASCII keys).
@@ -246,8 +287,14 @@ var zorvanePage = (function () {
     return 0;
   }
 
+  // Keys that move the focus, only modify another key, or that the browser cannot name (WebKitGTK's
+  // Shift+Tab): never a key of the show, nor its start.
+  const kFocusKeys = new Set(['Tab', 'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'Unidentified']);
+
   function onKey(ev) {
     if (ev.ctrlKey || ev.altKey || ev.metaKey) return; // the browser's own shortcuts
+    if (ev.isTrusted) body.classList.add('keyboard'); // a keyboard after all: its help replaces the touch hint
+    if (kFocusKeys.has(ev.key)) return;
     if (ev.key === 'f' || ev.key === 'F') {
       if (ev.type === 'keydown' && !ev.repeat) toggleFullscreen();
       return;
@@ -259,6 +306,7 @@ var zorvanePage = (function () {
       if (ev.repeat && sym === 32) return; // a held Space pauses once
       show._webKey(sym, ev.type === 'keydown' ? 1 : 0);
     } else if (ev.type === 'keydown' && phase === 'waiting') {
+      if ((ev.key === 'Enter' || ev.key === ' ') && ev.target.closest && ev.target.closest('button')) return; // the button's own
       ev.preventDefault(); // the key that starts the show is not also a key of the show
       start();
     }
@@ -275,12 +323,23 @@ var zorvanePage = (function () {
   // "52.3 s, paused": tenths cut, not rounded, as the desktop's title has them.
   function timeOf(seconds) { return (Math.floor(seconds * 10) / 10).toFixed(1) + ' s'; }
 
+  // The seek bar's value in words for screen readers, and its filled part.
+  function describeSeek(seconds) {
+    seekBar.setAttribute('aria-valuetext', timeOf(seconds) + ' of ' + seekBar.max + ' s');
+    seekBar.style.setProperty('--pos', (100 * seconds / Number(seekBar.max)) + '%');
+  }
+
   function updatePlayer() {
     if (phase !== 'playing' || seeking) return;
     const t = show._webShowSeconds();
     const paused = !!show._webPaused();
-    timeText.textContent = timeOf(t) + (paused ? ', paused' : '');
+    const text = timeOf(t) + (paused ? ', paused' : '');
+    // Ten changes a second, not sixty: WebKit repaints far more than the thumb at every change of the
+    // bar's value (10 ms of CPU a frame measured here), and a tenth of a second is under a pixel of it.
+    if (timeText.textContent === text) return;
     seekBar.value = String(t);
+    timeText.textContent = text;
+    describeSeek(t);
     pauseButton.textContent = paused ? 'play' : 'pause';
   }
 
@@ -308,28 +367,35 @@ var zorvanePage = (function () {
     updatePlayer();
   }
 
-  // On a touch screen in full screen the line is hidden: a tap shows it for a few seconds.
-  let tapTimer = 0;
-  function showLineAfterTap(ev) {
-    if (ev.pointerType !== 'touch' || !document.fullscreenElement) return;
-    document.body.classList.add('tapped');
-    clearTimeout(tapTimer);
-    tapTimer = setTimeout(() => document.body.classList.remove('tapped'), 4000);
-  }
-
   seekBar.addEventListener('input', () => {
     seeking = phase === 'playing';
     if (seeking) timeText.textContent = '→ ' + timeOf(Number(seekBar.value));
+    describeSeek(Number(seekBar.value));
   });
   seekBar.addEventListener('change', () => seekTo(Number(seekBar.value)));
-  pauseButton.addEventListener('click', togglePause);
-  document.addEventListener('pointerdown', showLineAfterTap);
+  // Before the first show the button says "play" and starts it: a start that Tab reaches.
+  pauseButton.addEventListener('click', () => (phase === 'waiting' ? start() : togglePause()));
+  {
+    const t = Math.min(Number(seekBar.max), atSeconds !== null ? Math.max(0, atSeconds) || 0 : fromSeconds);
+    seekBar.value = String(t);
+    timeText.textContent = timeOf(t);
+    describeSeek(t);
+  }
+
+  // Keeps every file of the page for later visits with no network (sw.js), once the page has
+  // loaded them itself: the copy never competes with the first show. Secure origins only.
+  function keepOffline() {
+    if (!navigator.serviceWorker) return;
+    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('no offline copy: ' + err));
+  }
 
   async function renderStill(seconds) {
     phase = 'still';
     const m = await createZorvane(moduleOptions());
     m._webRenderAt(seconds);
+    readyMs = performance.now();
     document.body.dataset.frame = 'ready';
+    keepOffline();
   }
 
   function ready() {
@@ -341,17 +407,28 @@ var zorvanePage = (function () {
     say('loading…');
     prepare().then(() => {
       phase = 'waiting';
-      say('click or press a key to start', fromSeconds ? 'from ' + fromSeconds + ' s' : '');
+      readyMs = performance.now();
+      say(startWord() + ' to start', fromSeconds ? 'from ' + fromSeconds + ' s' : '');
+      keepOffline();
     }, fail);
   }
 
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.hidden = !canFullscreen;
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The line's height decides the factor: it changes when its words do (a key pressed on a touch screen, a label).
+  // (After the observer's turn: fit() may move the line itself, which the observer must not see as a loop.)
+  if (window.ResizeObserver) new ResizeObserver(() => requestAnimationFrame(fit)).observe(line);
+  if (coarse.addEventListener) coarse.addEventListener('change', fit);
+  document.addEventListener('fullscreenchange', () => {
+    fullscreenButton.textContent = document.fullscreenElement ? 'leave full screen' : 'full screen';
+    fit();
+  });
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   document.addEventListener('click', onTap);
   document.addEventListener('touchend', onTap, { passive: false });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   fit();
 
   window.zorvane = {
@@ -365,6 +442,7 @@ var zorvanePage = (function () {
     counts: () => ({ frames, animationFrames, frameMs, presentMs }),
     presentation: () => presenter.kind,
     controlsShown: () => controls.shown(),
+    readyMs: () => readyMs,
     // The canvas as a PNG data URL, drawn again first: a WebGL canvas keeps its
     // picture only until the page is composited.
     screenPNG() {
