@@ -91,6 +91,14 @@ long lnx_result(long r);
 /* Linux's error number in newlib's numbering. */
 int lnx_errno(int linux_errno);
 
+/* Linux 2.4's timeval and timespec hold 32-bit seconds; newlib's time_t is 64 bits. */
+struct lnx_timeval {
+    long sec, usec;
+};
+struct lnx_timespec {
+    long sec, nsec;
+};
+
 /* Linux ARM's open flags (they differ from newlib's). */
 #define LNX_O_WRONLY 01
 #define LNX_O_RDWR 02

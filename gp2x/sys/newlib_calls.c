@@ -106,11 +106,6 @@ void _exit(int status) {
 int _kill(int pid, int sig) { return (int)lnx_result(lnx_call2(LNX_kill, pid, sig)); }
 int _getpid(void) { return (int)lnx_call0(LNX_getpid); }
 
-/* Linux 2.4's timeval and timespec hold 32-bit seconds; newlib's time_t is 64 bits. */
-struct lnx_timeval {
-    long sec, usec;
-};
-
 int _gettimeofday(struct timeval* tv, void* tz) {
     struct lnx_timeval k;
     long r = lnx_call2(LNX_gettimeofday, &k, 0);

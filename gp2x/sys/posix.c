@@ -65,11 +65,6 @@ int mprotect(void* addr, size_t length, int prot) {
 
 int getpagesize(void) { return 4096; }
 
-/* 32-bit seconds on the kernel's side. */
-struct lnx_timespec {
-    long sec, nsec;
-};
-
 int nanosleep(const struct timespec* want, struct timespec* left) {
     if (want->tv_sec < 0 || want->tv_nsec < 0 || want->tv_nsec >= 1000000000L) {
         errno = EINVAL;
@@ -114,11 +109,9 @@ int getrusage(int who, struct rusage* usage) {
 static int timerArmed; // global: set by setitimer, cleared before an exec
 
 int setitimer(int which, const struct itimerval* value, struct itimerval* old) {
-    struct lnx_timeval {
-        long sec, usec;
-    } k[2] = {{(long)value->it_interval.tv_sec, value->it_interval.tv_usec},
-              {(long)value->it_value.tv_sec, value->it_value.tv_usec}},
-      o[2];
+    struct lnx_timeval k[2] = {{(long)value->it_interval.tv_sec, value->it_interval.tv_usec},
+                               {(long)value->it_value.tv_sec, value->it_value.tv_usec}},
+                       o[2];
     long r = lnx_call3(LNX_setitimer, which, k, o);
     if (lnx_failed(r)) return (int)lnx_result(r);
     if (which == ITIMER_REAL) timerArmed = value->it_value.tv_sec != 0 || value->it_value.tv_usec != 0;
@@ -236,9 +229,7 @@ static int fillTemplate(char* pattern, int (*make)(const char*)) {
         return -1;
     }
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    struct lnx_timeval {
-        long sec, usec;
-    } now;
+    struct lnx_timeval now;
     lnx_call2(LNX_gettimeofday, &now, 0);
     unsigned long seed = (unsigned long)now.usec * 2654435761u ^ (unsigned long)lnx_call0(LNX_getpid) << 16;
     for (int attempt = 0; attempt < 100; ++attempt) {
