@@ -136,19 +136,22 @@ line=$(python3 gp2x/check/media.py sound "$work/end/sound.raw" "$work/end-deskto
 result $? "--from 136: $line"
 echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
 
-# --timedemo in the handheld: the black first half second and the fire's first,
-# timed; timedemo.txt lands beside the .gpe on the SD card, then the menu.
-handheld timedemo --keep-root -- --timedemo --to 1
+# --timedemo in the handheld, across the fire's end at 40 s: the frames before
+# 39.5 s drawn unseen, then each timed frame shown with framehash's pixels
+# (the flip before them is the mode set's black page);
+# timedemo.txt lands beside the .gpe on the SD card, then the menu.
+handheld timedemo --keep-root -- --timedemo --from 39.5 --to 40.5
 kept=$(sed -n 's/^gp2x_run: the handheld.s root is kept in //p' "$work/timedemo.harness")
 report=$(cat "$kept/mnt/sd/zorvane/timedemo.txt" 2>/dev/null)
 [ -n "$kept" ] && rm -rf "$kept"
 handed_over timedemo && [ "$report" = "$(cat "$work/timedemo/stdout.txt")" ] &&
-  [ "$(sed -n 1,3p <<<"$report")" = "$(printf 'zorvane-timedemo 1\nversion %s\nrange 0.000 1.000' \
+  [ "$(sed -n 1,3p <<<"$report")" = "$(printf 'zorvane-timedemo 1\nversion %s\nrange 39.500 40.500' \
     "$(sed -n 's/^project(zorvane_demo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)")" ] &&
-  awk '$1 == "scene" { s = s $2 " " $3 " "; ok = ok && $4 > 0 && $4 <= $5 } $1 == "show" { n = $2 }
-    BEGIN { ok = 1 } END { exit !(ok && s == "black 30 fire 30 " && n == 60) }' <<<"$report"
-result $? "--timedemo --to 1: status $(status timedemo), timedemo.txt: $(tr '\n' '|' <<<"$report")"
-echo "--timedemo --to 1 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';')"
+  awk 'BEGIN { ok = 1 } $1 == "scene" { s = s $2 " " $3 " "; ok = ok && $4 > 0 && $4 <= $5 } $1 == "show" { n = $2 }
+    END { exit !(ok && s == "fire 30 bobs 30 " && n == 60) }' <<<"$report" &&
+  [ "$(tail -n 60 "$work/timedemo/frames.txt" | awk '{ print $3 }')" = "$(sed -n '2371,2430p' <<<"$native" | awk '{ print $3 }')" ]
+result $? "--timedemo --from 39.5 --to 40.5: status $(status timedemo), $(wc -l <"$work/timedemo/frames.txt") flips, timedemo.txt: $(tr '\n' '|' <<<"$report")"
+echo "--timedemo --from 39.5 --to 40.5 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';'), the 60 frames framehash's"
 
 # Memory: the program's image, the most heap it took and the screen it mapped,
 # against the 23 MB or so that the handheld leaves its programs.

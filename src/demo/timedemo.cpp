@@ -28,7 +28,7 @@ TimedemoFile openTimedemoFile() {
         return f;
     }
     f.path = folder + (folder == "/" ? "" : "/") + kTimedemoFile;
-    f.file = std::fopen(f.path.c_str(), "w");
+    f.file = std::fopen(f.path.c_str(), "wb"); // "\n" endings on every system, as the format says
     if (!f.file) f.error = "cannot write " + f.path + ": " + std::strerror(errno);
     return f;
 }

@@ -50,7 +50,8 @@ std::string TimedemoLog::report(const char* version, long long firstFrame, long 
         std::vector<long long> sorted = s.times;
         std::sort(sorted.begin(), sorted.end());
         for (long long t : sorted) total += t;
-        std::snprintf(line, sizeof line, "scene %s %zu %lld %lld\n", s.name, sorted.size(),
+        // %lld, not %zu: the handheld's C library does not know the z.
+        std::snprintf(line, sizeof line, "scene %s %lld %lld %lld\n", s.name, static_cast<long long>(sorted.size()),
                       sorted[(sorted.size() - 1) / 2], sorted.back());
         out += line;
     }
