@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zorvane: %s\n", timedemoFile.error.c_str());
             return kStatusTimedemoWrite;
         }
+        platformSetEnv("SDL12COMPAT_SYNC_TO_VBLANK", "0", false); // a flip held to the display's refresh would wait
     }
     chooseWindowScale(opt);
 
