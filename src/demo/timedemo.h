@@ -1,10 +1,13 @@
 // timedemo: the owner's measurement. Every frame timed on the show's fixed 1/60 s step, and the file that says how long they took.
 //
 // `zorvane --timedemo` draws each frame of the show (or of --from to --to) at
-// the show's clock n/60 s, as fast as the machine goes, with the music
-// playing, and times each one by the program's own microsecond clock from
-// the end of one flip to the end of the next: events, drawing, the flip and
-// whatever the sound asks of the frame. The file it writes, timedemo.txt in
+// the show's clock n/60 s, as fast as the machine goes, and times each one
+// by the program's own microsecond clock from the end of one flip to the end
+// of the next: events, drawing, the flip, and the 1/60 s of music the frame
+// stands for, decoded and mixed by SDL_mixer as the device's callback would
+// (367 or 368 samples at 22050 Hz). The device itself is fed silence: it
+// pulls at its own pace, so left to it a fast machine's frames would each
+// carry less music than the show's, a slow one's more. The file it writes, timedemo.txt in
 // the program's folder, is plain text meant to be sent back and compared by a
 // script, one record a line, fields split by single spaces, '\n' endings:
 //

@@ -26,21 +26,10 @@
 // SDL_mixer's music player, the function its device callback runs for the
 // music: the library has no public way to mix without the device pulling,
 // and counting needs exactly 1/60 s of sound a frame, not the device's pace.
-// Exported by SDL_mixer 1.2's static and ELF shared builds; a Windows DLL
-// exports only the public API, so there the music is not counted.
-#ifdef _WIN32
-void music_mixer(void*, Uint8*, int) {}
-#else
+// Exported by SDL_mixer 1.2's static and shared builds alike.
 extern "C" void music_mixer(void* udata, Uint8* stream, int len);
-#endif
 
 namespace {
-
-#ifdef _WIN32
-constexpr bool kNoMusicMixer = true;
-#else
-constexpr bool kNoMusicMixer = false;
-#endif
 
 Uint32 virtualMs = 0;
 Uint32 virtualClock() { return virtualMs; }
@@ -120,8 +109,8 @@ int main(int argc, char** argv) {
     gfxSetClockSource(virtualClock);
     demoStartup(work->kind == Kind::Music);
     if (work->kind == Kind::Music) {
-        if (!demo.music || kNoMusicMixer) {
-            std::fprintf(stderr, "framecost: no music to count (no sound device, no quick5.ogg, or a Windows build)\n");
+        if (!demo.music) {
+            std::fprintf(stderr, "framecost: no music to count (no sound device, or no quick5.ogg)\n");
             return 1;
         }
         SDL_PauseAudio(1); // the device's own pulls would mix more than the frames ask: silence only
