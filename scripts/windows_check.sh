@@ -118,11 +118,12 @@ wineserver -w 2>/dev/null
 window=$(cd / && SDL_AUDIODRIVER=dummy timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wine "$1" --from 136 >"$3" 2>&1 & pid=$!
   alive() { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; }
-  # The window by its class, wine naming it after the program, from the moment SDL makes it.
+  # The window from the moment SDL makes it, by its class (wine names it after the program) and its
+  # first or later name: the program has another window, unnamed at first, for the input method.
   id= end=$((SECONDS + 90))
   while [ -z "$id" ] && alive; do
     id=$(xwininfo -root -tree 2>/dev/null |
-      awk "/: \(\"zorvane.exe\" \"zorvane.exe\"\)/ && !/\"Default IME\"/ { print \$1; exit }")
+      awk "/ \"(SDL_app|ZORVANE[^\"]*)\": \(\"zorvane.exe\" \"zorvane.exe\"\)/ { print \$1; exit }")
     [ -n "$id" ] || sleep 0.1
   done
   : >"$4"
