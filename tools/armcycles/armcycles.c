@@ -525,6 +525,8 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
     rec->vaddr = (uint32_t)qemu_plugin_tb_vaddr(tb);
     rec->n_insns = (uint32_t)n;
     uint64_t ready[16] = {0};
+    int producer[16]; /* the conditional load a register waits for, or -1 */
+    for (int r = 0; r < 16; ++r) producer[r] = -1;
     uint32_t known = 0, known_val[16] = {0};
     uint64_t t = 0;
     uint32_t end = rec->vaddr;
@@ -536,9 +538,19 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         end += (uint32_t)size;
         struct timing tm = decode(insn, known_val, known);
         bool conditional = (insn >> 28) < 0xE;
-        uint64_t issue = t;
-        for (int r = 0; r < 16; ++r)
-            if (((tm.src >> r) & 1) && ready[r] > issue) issue = ready[r];
+        /* A wait on a conditional load's result belongs to that load: charged only if it executes. */
+        uint64_t issue = t, issue_all = t;
+        int waits_on = -1;
+        for (int r = 0; r < 16; ++r) {
+            if (!((tm.src >> r) & 1)) continue;
+            if (producer[r] < 0 && ready[r] > issue) issue = ready[r];
+            if (ready[r] > issue_all) {
+                issue_all = ready[r];
+                waits_on = producer[r];
+            }
+        }
+        if (issue_all > issue && waits_on >= 0) ins[waits_on].extra += (uint16_t)(issue_all - issue);
+        else issue = issue_all;
         uint32_t interlock = (uint32_t)(issue - t);
         ins[i].pre = (uint32_t)issue;
         if (tm.memory && conditional) {
@@ -548,7 +560,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
             t = issue + (uint64_t)tm.cost;
         }
         for (int r = 0; r < 16; ++r)
-            if ((tm.dst >> r) & 1) ready[r] = issue + (uint64_t)(tm.latency ? tm.latency : tm.cost);
+            if ((tm.dst >> r) & 1) {
+                ready[r] = issue + (uint64_t)(tm.latency ? tm.latency : tm.cost);
+                producer[r] = tm.memory && conditional ? (int)i : -1;
+            }
         if (tm.store_multi) ins[i].flags |= F_STORE_MULTI;
         /* constants a later multiply may use */
         uint32_t op = (insn >> 21) & 15;
@@ -606,6 +621,11 @@ static void syscall_entered(qemu_plugin_id_t id, unsigned int vcpu, int64_t num,
         pending_len = args[1];
     }
     if (num == 6 && a1 < 1024) fd_kind[a1] = 0; /* close */
+    if (num == 91) { /* munmap: whatever was uncached there is gone */
+        uint32_t s = (uint32_t)a1, e = (uint32_t)(a1 + a2);
+        for (int i = 0; i < n_uncached; ++i)
+            if (uncached[i].start < e && s < uncached[i].end) uncached[i--] = uncached[--n_uncached];
+    }
 }
 
 static void syscall_returned(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, int64_t ret) {

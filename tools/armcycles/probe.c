@@ -57,6 +57,14 @@ int probe_main(int argc, char **argv, char **envp) {
         /* one eight-word store multiple a turn: one address, eight words in the buffer */
         __asm__ volatile("1:\tstmia r2, {r4-r11}\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : "r"(r2) : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "cc", "memory");
+    } else if (str_eq(mode, "cond-pass") || str_eq(mode, "cond-fail")) {
+        /* a conditional load and its use: r0 is never 0 inside the loop, so NE passes and EQ fails */
+        if (mode[5] == 'p')
+            __asm__ volatile("1:\tcmp r0, #0\n\tldrne r1, [r2]\n\taddne r3, r3, r1\n\tsubs r0, r0, #1\n\tbne 1b"
+                             : "+r"(r0) : "r"(r2) : "r1", "r3", "cc", "memory");
+        else
+            __asm__ volatile("1:\tcmp r0, #0\n\tldreq r1, [r2]\n\taddeq r3, r3, r1\n\tsubs r0, r0, #1\n\tbne 1b"
+                             : "+r"(r0) : "r"(r2) : "r1", "r3", "cc", "memory");
     } else if (str_eq(mode, "mul-small")) {
         __asm__ volatile("1:\tmov r5, #100\n\tmul r3, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : : "r3", "r4", "r5", "cc");
@@ -75,6 +83,26 @@ int probe_main(int argc, char **argv, char **envp) {
                          "1:\tldr r4, [r3], r5\n\tsubs r1, r1, #1\n\tbne 1b\n\t"
                          "subs r0, r0, #1\n\tbne 2b"
                          : "+r"(r0) : "r"(r2) : "r1", "r3", "r4", "r5", "cc", "memory");
+    } else if (str_eq(mode, "fb-load") || str_eq(mode, "fb-store") || str_eq(mode, "mem-store")) {
+        /* the screen and the device registers as the demo maps them: the model learns them from open and mmap2 */
+        long fd = sys_open(mode[0] == 'f' ? "/dev/fb0" : "/dev/mem", O_RDWR);
+        long map = fd < 0 ? -1 : sys_mmap2(0, 4096, 3, 1, fd, 0); /* PROT_READ|PROT_WRITE, MAP_SHARED */
+        if (fd < 0 || (unsigned long)map > 0xFFFFF000ul) {
+            put("probe: cannot map the device\n");
+            return 1;
+        }
+        /* the system calls above used r0 and r2: bind them afresh */
+        register unsigned long turns __asm__("r0") = n;
+        register u32 *screen __asm__("r2") = (u32 *)map;
+        if (str_eq(mode, "fb-load"))
+            __asm__ volatile("1:\tldr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b"
+                             : "+r"(turns) : "r"(screen) : "r1", "cc", "memory");
+        else
+            __asm__ volatile("1:\tstr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b"
+                             : "+r"(turns) : "r"(screen) : "r1", "cc", "memory");
+    } else if (str_eq(mode, "buffer-load")) {
+        /* the same word again and again: a hit, unless the range is named uncached */
+        __asm__ volatile("1:\tldr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b" : "+r"(r0) : "r"(r2) : "r1", "cc", "memory");
     } else {
         put("probe: unknown mode\n");
         return 2;

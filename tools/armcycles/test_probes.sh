@@ -34,6 +34,13 @@ arm-none-eabi-gcc -march=armv4t -marm -mfloat-abi=soft -nostdlib -static -O1 -Wa
   -o "$probe" "$repo/tools/armcycles/probe.c" -Wl,-Ttext-segment=0x8000 -lgcc ||
   { fail "build probe" "the probe did not build"; finish; }
 
+# The handheld's devices as the probe opens them, under qemu's -L root: plain files will do.
+mkdir -p "$work/root/dev"
+head -c 4096 /dev/zero >"$work/root/dev/fb0"
+head -c 4096 /dev/zero >"$work/root/dev/mem"
+buffer=$(arm-none-eabi-nm "$probe" | sed -n 's/^\([0-9a-f]*\) [bB] buffer$/\1/p')
+buffer_range=0x$buffer-0x$(printf %x $((0x$buffer + 4096)))
+
 # counter FILE NAME: the value of "NAME N" in FILE.
 counter() { sed -n "s/^$2 //p" "$1" | head -n 1; }
 
@@ -51,17 +58,27 @@ store-stream         typical  store           1000  cycles                     1
 store-stream-stall   typical  store           1000  write-buffer-stall-cycles  116    0  128 less the 8+1+3 the core spends
 store-multiple       typical  store-multiple  1000  cycles                     30     0  one address of 8 words: 14 + 8*2, more than stm 8 + subs + bne 3
 store-multiple-slow  slow     store-multiple  1000  cycles                     84     0  36 + 8*6
+load-condition-passes typical cond-pass       1000  cycles                     8      0  cmp + ldrne 1 + interlock 1 + addne + subs + bne 3
+load-condition-fails typical  cond-fail       1000  cycles                     7      0  a failed ldreq takes 1 and leaves nothing to wait for
 mul-small-operand    typical  mul-small       1000  cycles                     7      0  mov + mul(Rs=100: m 1) 2 + subs + bne 3
 mul-large-operand    typical  mul-large       1000  cycles                     10     0  mov + mul(Rs=1<<30: m 4) 5 + subs + bne 3
 umull-large-operand  typical  umull-large     1000  cycles                     11     0  mov + umull(m 4) 6 + subs + bne 3
 tlb-walk-80-pages    typical  pages           10    cycles                     2644   0  2 movs + 80*(ldr+subs+bne 5 + walk 28) - 2 (last bne falls through) + subs + bne 3
 tlb-walk-80-misses   typical  pages           10    tlb-misses                 80     0  round-robin over 80 pages: every load misses the 64 entries
+screen-load          typical  fb-load         1000  cycles                     19     0  ldr+subs+bne 5 + an uncached word read 14 (mmap2 of /dev/fb0)
+screen-store         typical  fb-store        1000  cycles                     16     0  buffered: the drain, 14 + 2 a word, outruns the core's 5
+screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  11     0  16 less 5
+device-store         typical  mem-store       1000  cycles                     21     0  /dev/mem is not buffered: 5 + the whole write 16
+named-uncached-load  typical  buffer-load     1000  cycles                     19     0  --uncached over the probe's buffer: as the screen load
+cached-load          typical  buffer-load     1000  cycles                     5      0  the same loop, cached: ldr+subs+bne
 TABLE
 )
 printf '%-24s %-8s %12s %12s\n' case setting hand model
 while read -r name setting mode n what per tol how; do
+  opts=()
+  [ "$name" = named-uncached-load ] && opts=(--uncached "$buffer_range")
   for k in 1 2; do
-    bash "$repo/scripts/arm_cycles.sh" --memory "$setting" -- "$probe" "$mode" $((n * k)) >"$work/$name.$k" 2>&1 ||
+    QEMU_LD_PREFIX=$work/root bash "$repo/scripts/arm_cycles.sh" --memory "$setting" "${opts[@]}" -- "$probe" "$mode" $((n * k)) >"$work/$name.$k" 2>&1 ||
       { fail "$name" "the run failed: $(head -c 300 "$work/$name.$k")"; continue 2; }
   done
   a=$(counter "$work/$name.1" "$what") b=$(counter "$work/$name.2" "$what")
@@ -86,7 +103,7 @@ if [ "$status" = 2 ] && grep -q '^probe: unknown mode' "$work/bad" && grep -q '^
 else
   fail "arm_cycles.sh: status and output pass through" "status $status: $(head -c 200 "$work/bad")"
 fi
-for bad in "--memory medium -- $probe alu 1|--memory must be fast, typical or slow" "-- $work/absent|no program" "$probe|usage"; do
+for bad in "--memory medium -- $probe alu 1|--memory must be fast, typical or slow" "--uncached 10 -- $probe alu 1|--uncached wants START-END" "-- $work/absent|no program" "$probe|usage"; do
   args=${bad%%|*} said=${bad#*|}
   # shellcheck disable=SC2086
   bash "$repo/scripts/arm_cycles.sh" $args >"$work/opt" 2>&1
