@@ -147,6 +147,9 @@ struct insn_rec {
     uint32_t pre;   /* cycles of the block before this instruction issues */
     uint16_t extra; /* charged at its first memory access: a conditional one's cost beyond 1 */
     uint16_t flags;
+    /* where this instruction last found its line and page: most accesses find them there again */
+    uint32_t *dslot;
+    uint32_t tlb_slot;
 };
 #define F_STORE_MULTI 1u
 
@@ -155,6 +158,8 @@ struct tb_rec {
     uint32_t base;      /* pipeline cycles, conditional memory instructions at 1 */
     uint32_t n_insns;
     uint32_t refund;    /* cycles given back when a final conditional PC write falls through */
+    uint32_t *islot[4]; /* where its first lines were last found in the I-cache */
+    uint32_t tlb_slot;
 };
 
 static const struct tb_rec *prev_tb;
@@ -177,18 +182,22 @@ static const struct range *uncached_at(uint32_t a) {
 
 /* ---- TLBs: 64 entries, fully associative, round-robin ---- */
 
-static bool tlb_hit(struct tlb *t, uint32_t a) {
+static bool tlb_hit(struct tlb *t, uint32_t a, uint32_t *hint) {
     uint32_t page = a >> 12;
-    if (t->count && t->page[t->last] == page) return true;
+    if (*hint < t->count && t->page[*hint] == page) return true;
+    if (t->count && t->page[t->last] == page) {
+        *hint = t->last;
+        return true;
+    }
     for (uint32_t i = 0; i < t->count; ++i)
         if (t->page[i] == page) {
-            t->last = i;
+            t->last = *hint = i;
             return true;
         }
     uint32_t slot = t->count < 64 ? t->count++ : t->next;
     if (t->count == 64) t->next = (slot + 1) & 63;
     t->page[slot] = page;
-    t->last = slot;
+    t->last = *hint = slot;
     return false;
 }
 
@@ -287,19 +296,25 @@ static uint32_t *cache_fill(struct cache *c, uint32_t line, uint32_t *old) {
 
 /* ---- callbacks ---- */
 
-static void fetch_lines(const struct tb_rec *tb) {
+static void fetch_lines(struct tb_rec *tb) {
     uint64_t t = model.cycles;
-    for (uint32_t line = tb->vaddr & ~31u; line < tb->end; line += 32) {
+    uint32_t k = 0;
+    for (uint32_t line = tb->vaddr & ~31u; line < tb->end; line += 32, ++k) {
         if (line == icache.last) continue;
-        if (!tlb_hit(&itlb, line)) {
+        if (!tlb_hit(&itlb, line, &tb->tlb_slot)) {
             ++model.tlb_misses;
             t += memory_read(t, P.walk, 0);
         }
-        if (!cache_find(&icache, line)) {
-            uint32_t old;
-            cache_fill(&icache, line, &old);
-            ++model.icache_misses;
-            t += memory_read(t, P.fill, 0);
+        uint32_t *slot = k < 4 ? tb->islot[k] : NULL;
+        if (!slot || *slot != (line | VALID)) {
+            slot = cache_find(&icache, line);
+            if (!slot) {
+                uint32_t old;
+                slot = cache_fill(&icache, line, &old);
+                ++model.icache_misses;
+                t += memory_read(t, P.fill, 0);
+            }
+            if (k < 4) tb->islot[k] = slot;
         }
         icache.last = line;
     }
@@ -308,7 +323,7 @@ static void fetch_lines(const struct tb_rec *tb) {
 
 static void block_entered(unsigned int vcpu, void *data) {
     if (vcpu != 0) return;
-    const struct tb_rec *tb = data;
+    struct tb_rec *tb = data;
     if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) model.cycles -= prev_tb->refund;
     prev_tb = tb;
     model.instructions += tb->n_insns;
@@ -321,7 +336,7 @@ static void block_entered(unsigned int vcpu, void *data) {
 
 static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void *data) {
     if (vcpu != 0) return;
-    const struct insn_rec *in = data;
+    struct insn_rec *in = data;
     bool first = in != last_insn;
     last_insn = in;
     if (first && in->extra) model.cycles += in->extra;
@@ -331,7 +346,7 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
     uint64_t stall = 0;
     bool store = qemu_plugin_mem_is_store(info);
     bool more = !first && (in->flags & F_STORE_MULTI);
-    if (!tlb_hit(&dtlb, a)) {
+    if (!tlb_hit(&dtlb, a, &in->tlb_slot)) {
         ++model.tlb_misses;
         stall += memory_read(t, P.walk, 0);
     }
@@ -342,10 +357,12 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
         else if (r->bufferable) stall += buffer_store(t + stall, more);
         else stall += memory_read(t + stall, P.write_addr + P.write_word, 0);
     } else {
-        uint32_t *slot = line == dcache.last ? dcache_last_slot : cache_find(&dcache, line);
+        uint32_t *slot = line == dcache.last ? dcache_last_slot
+                         : in->dslot && (*in->dslot & ~(DIRTY_LO | DIRTY_HI)) == (line | VALID) ? in->dslot
+                                                                                     : cache_find(&dcache, line);
         if (slot) {
             dcache.last = line;
-            dcache_last_slot = slot;
+            dcache_last_slot = in->dslot = slot;
             if (store) *slot |= (a & 16) ? DIRTY_HI : DIRTY_LO;
         } else if (store) {
             /* read-allocate: a store miss goes to memory through the write buffer */
@@ -359,7 +376,7 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
             int castout = halves ? P.write_addr + 4 * halves * P.write_word : 0;
             stall += memory_read(t + stall, P.fill, (uint64_t)castout);
             dcache.last = line;
-            dcache_last_slot = slot;
+            dcache_last_slot = in->dslot = slot;
         }
     }
     model.cycles += stall;
