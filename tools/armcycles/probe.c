@@ -65,6 +65,22 @@ int probe_main(int argc, char **argv, char **envp) {
         else
             __asm__ volatile("1:\tcmp r0, #0\n\tldreq r1, [r2]\n\taddeq r3, r3, r1\n\tsubs r0, r0, #1\n\tbne 1b"
                              : "+r"(r0) : "r"(r2) : "r1", "r3", "cc", "memory");
+    } else if (str_eq(mode, "pc-write")) {
+        /* an ALU write to the PC, then the loop */
+        __asm__ volatile("1:\tadr r6, 2f\n\tmov pc, r6\n2:\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : : "r6", "cc");
+    } else if (str_eq(mode, "pc-load")) {
+        /* a load into the PC from a word the loop has just stored */
+        __asm__ volatile("1:\tadr r6, 2f\n\tstr r6, [r2]\n\tldr pc, [r2]\n2:\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r6", "cc", "memory");
+    } else if (str_eq(mode, "call")) {
+        /* bl to a function that returns with bx lr */
+        __asm__ volatile("b 4f\n3:\tbx lr\n4:\n1:\tbl 3b\n\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : : "lr", "cc");
+    } else if (str_eq(mode, "swap")) {
+        /* swp, its result used at once */
+        __asm__ volatile("1:\tswp r1, r3, [r2]\n\tadd r4, r4, r1\n\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r1", "r3", "r4", "cc", "memory");
     } else if (str_eq(mode, "mul-small")) {
         __asm__ volatile("1:\tmov r5, #100\n\tmul r3, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : : "r3", "r4", "r5", "cc");

@@ -60,6 +60,10 @@ store-multiple       typical  store-multiple  1000  cycles                     3
 store-multiple-slow  slow     store-multiple  1000  cycles                     84     0  36 + 8*6
 load-condition-passes typical cond-pass       1000  cycles                     8      0  cmp + ldrne 1 + interlock 1 + addne + subs + bne 3
 load-condition-fails typical  cond-fail       1000  cycles                     7      0  a failed ldreq takes 1 and leaves nothing to wait for
+alu-write-to-pc      typical  pc-write        1000  cycles                     8      0  adr + mov pc 3 + subs + bne 3
+load-into-pc         typical  pc-load         1000  cycles                     11     0  adr + str + ldr pc 5 + subs + bne 3
+call-and-return      typical  call            1000  cycles                     10     0  bl 3 + bx lr 3 + subs + bne 3
+swap-used-at-once    typical  swap            1000  cycles                     8      0  swp 2 + interlock 1 + add + subs + bne 3
 mul-small-operand    typical  mul-small       1000  cycles                     7      0  mov + mul(Rs=100: m 1) 2 + subs + bne 3
 mul-large-operand    typical  mul-large       1000  cycles                     10     0  mov + mul(Rs=1<<30: m 4) 5 + subs + bne 3
 umull-large-operand  typical  umull-large     1000  cycles                     11     0  mov + umull(m 4) 6 + subs + bne 3
