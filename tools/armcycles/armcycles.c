@@ -25,7 +25,9 @@
  *   its fall-through address.
  * - Register values: a multiply's early termination needs Rs. When the same
  *   block set Rs with a MOV or MVN of a constant, that value decides;
- *   otherwise `mul_unknown_m` of the memory setting does.
+ *   otherwise the plugin reads Rs from qemu's CPU state, once it has found
+ *   where qemu keeps the registers (see calibrate()); until then, or if it
+ *   never does, `mul_unknown_m` of the memory setting decides.
  * - Interlocks across blocks are not counted (blocks end at branches, whose
  *   3 cycles hide a load's latency anyway).
  */
@@ -56,7 +58,7 @@ typedef struct {
 struct qemu_plugin_tb;
 struct qemu_plugin_insn;
 typedef uint32_t qemu_plugin_meminfo_t;
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS };
+enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS };
 enum qemu_plugin_mem_rw { QEMU_PLUGIN_MEM_R = 1, QEMU_PLUGIN_MEM_W, QEMU_PLUGIN_MEM_RW };
 typedef void (*tb_trans_cb)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
 typedef void (*vcpu_udata_cb)(unsigned int vcpu_index, void *userdata);
@@ -68,6 +70,8 @@ typedef void (*syscall_ret_cb)(qemu_plugin_id_t id, unsigned int vcpu_idx, int64
 void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, tb_trans_cb cb);
 void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, vcpu_udata_cb cb,
                                           enum qemu_plugin_cb_flags flags, void *userdata);
+void qemu_plugin_register_vcpu_insn_exec_cb(struct qemu_plugin_insn *insn, vcpu_udata_cb cb,
+                                            enum qemu_plugin_cb_flags flags, void *userdata);
 void qemu_plugin_register_vcpu_mem_cb(struct qemu_plugin_insn *insn, mem_cb cb, enum qemu_plugin_cb_flags flags,
                                       enum qemu_plugin_mem_rw rw, void *userdata);
 void qemu_plugin_register_vcpu_syscall_cb(qemu_plugin_id_t id, syscall_cb cb);
@@ -82,8 +86,10 @@ bool qemu_plugin_mem_is_store(qemu_plugin_meminfo_t info);
 void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, udata_cb cb, void *userdata);
 void qemu_plugin_outs(const char *string);
 
-/* qemu-arm exports it: guest address A lives at host address guest_base + A. */
+/* qemu-arm exports these: guest address A lives at host address guest_base + A, and
+   current_cpu is the running CPU's state, whose register file the plugin finds by itself. */
 extern uintptr_t guest_base;
+extern __thread void *current_cpu;
 
 __attribute__((visibility("default"))) int qemu_plugin_version = 1;
 
@@ -168,6 +174,8 @@ static uint64_t tb_stall;   /* what its memory accesses have stalled so far */
 static uint32_t *dcache_last_slot;
 static const struct insn_rec *last_insn;
 static int last_entry;      /* write buffer slot of the last store, for STM's later words */
+
+static int multiplier_m(uint32_t rs, bool is_signed);
 
 static void add_range(uint32_t start, uint32_t end, bool bufferable) {
     if (n_uncached == (int)(sizeof uncached / sizeof uncached[0]) || end <= start) return;
@@ -294,6 +302,71 @@ static uint32_t *cache_fill(struct cache *c, uint32_t line, uint32_t *old) {
     return slot;
 }
 
+/* ---- the guest's registers, for the multiplier's operand ----
+ * The API has no register read. qemu keeps r0-r15 as an array inside the CPU
+ * state current_cpu points at, at an offset that depends on the build. The
+ * first loads and stores of the form [Rn, #imm] tell where: their address less
+ * the offset is Rn's value, so the array is where every such sample finds its
+ * Rn. Until 8 samples of 3 different Rn agree on one place, and if they never
+ * do, multiplies fall back to mul_unknown_m (with a warning).
+ */
+static long regs_offset = -1;
+static bool regs_lost;
+static int calib_samples, calib_registered;
+static uint32_t calib_rn_seen;
+static uint32_t calib_cand[256];
+static int calib_n;
+#define CALIB_SPAN 16384 /* bytes of CPU state searched */
+
+static void regs_give_up(const char *why) {
+    regs_lost = true;
+    fprintf(stderr, "armcycles: %s; multiplies whose operand the block does not set count mul_unknown_m\n", why);
+}
+
+static void calibrate(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void *data) {
+    (void)info;
+    if (vcpu != 0 || regs_offset >= 0 || regs_lost) return;
+    uintptr_t packed = (uintptr_t)data;
+    uint32_t rn = packed & 15;
+    uint32_t base = (uint32_t)vaddr - (uint32_t)(int32_t)((intptr_t)packed >> 4);
+    const unsigned char *cpu = current_cpu;
+    if (!cpu) return;
+    if (!calib_samples) {
+        for (uint32_t o = 0; o + 64 <= CALIB_SPAN && calib_n < 256; o += 4) {
+            uint32_t v;
+            memcpy(&v, cpu + o + 4 * rn, 4);
+            if (v == base) calib_cand[calib_n++] = o;
+        }
+    } else {
+        int k = 0;
+        for (int i = 0; i < calib_n; ++i) {
+            uint32_t v;
+            memcpy(&v, cpu + calib_cand[i] + 4 * rn, 4);
+            if (v == base) calib_cand[k++] = calib_cand[i];
+        }
+        calib_n = k;
+    }
+    ++calib_samples;
+    calib_rn_seen |= 1u << rn;
+    if (!calib_n) regs_give_up("the register file was not found in qemu's CPU state");
+    else if (calib_n == 1 && calib_samples >= 8 && __builtin_popcount(calib_rn_seen) >= 3) regs_offset = calib_cand[0];
+}
+
+struct mul_rec {
+    uint8_t rs, is_signed, assumed;
+};
+
+/* Before a multiply whose Rs the block does not set: the real early termination, against what the block assumed. */
+static void multiply(unsigned int vcpu, void *data) {
+    if (vcpu != 0 || regs_offset < 0) return;
+    const struct mul_rec *m = data;
+    uint32_t v;
+    memcpy(&v, (const unsigned char *)current_cpu + regs_offset + 4 * m->rs, 4);
+    int64_t delta = multiplier_m(v, m->is_signed) - m->assumed;
+    model.cycles += (uint64_t)delta;
+    tb_stall += (uint64_t)delta;
+}
+
 /* ---- callbacks ---- */
 
 static void fetch_lines(struct tb_rec *tb) {
@@ -394,6 +467,8 @@ static int multiplier_m(uint32_t rs, bool is_signed) {
 }
 
 struct timing {
+    int mul_rs;        /* a multiply's Rs when the block does not know it, else -1 */
+    bool mul_signed;
     int cost;          /* issue cycles when it executes */
     uint32_t src, dst; /* register masks */
     int latency;       /* cycles after issue before dst is ready (0: at the end of issue) */
@@ -406,7 +481,7 @@ static uint32_t rotated_imm(uint32_t insn) {
 }
 
 static struct timing decode(uint32_t insn, const uint32_t *known_val, uint32_t known) {
-    struct timing t = {1, 0, 0, 0, false, false, false};
+    struct timing t = {-1, false, 1, 0, 0, 0, false, false, false};
     uint32_t rn = (insn >> 16) & 15, rd = (insn >> 12) & 15, rs = (insn >> 8) & 15, rm = insn & 15;
     uint32_t b = 1u;
     if ((insn >> 28) == 0xF) return t;
@@ -422,6 +497,10 @@ static struct timing decode(uint32_t insn, const uint32_t *known_val, uint32_t k
             bool is_long = insn & (1u << 23), accumulate = insn & (1u << 21);
             bool is_signed = !is_long || (insn & (1u << 22));
             int m = (known >> rs) & 1 ? multiplier_m(known_val[rs], is_signed) : P.mul_unknown_m;
+            if (!((known >> rs) & 1)) {
+                t.mul_rs = (int)rs;
+                t.mul_signed = is_signed;
+            }
             t.cost = (is_long ? 2 : 1) + m;
             t.src = (b << rm) | (b << rs);
             t.dst = b << rn;
@@ -593,6 +672,25 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         }
         if (tm.memory)
             qemu_plugin_register_vcpu_mem_cb(qi, memory_access, QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_MEM_RW, &ins[i]);
+        if (tm.mul_rs >= 0 && !regs_lost) {
+            struct mul_rec *m = malloc(sizeof *m);
+            if (!m) {
+                fprintf(stderr, "armcycles: out of memory decoding a block\n");
+                exit(1);
+            }
+            *m = (struct mul_rec){(uint8_t)tm.mul_rs, tm.mul_signed, (uint8_t)P.mul_unknown_m};
+            qemu_plugin_register_vcpu_insn_exec_cb(qi, multiply, QEMU_PLUGIN_CB_R_REGS, m);
+        }
+        /* [Rn, #imm] without write-back, Rn neither the PC nor the loaded register: a calibration sample */
+        uint32_t crn = (insn >> 16) & 15;
+        if (regs_offset < 0 && !regs_lost && calib_registered < 256 && (insn >> 28) == 0xE &&
+            (insn & 0x0F200000u) == 0x05000000u && crn != 15 &&
+            !((insn & (1u << 20)) && crn == ((insn >> 12) & 15))) {
+            int32_t off = (int32_t)(insn & 0xFFF) * ((insn & (1u << 23)) ? 1 : -1);
+            ++calib_registered;
+            qemu_plugin_register_vcpu_mem_cb(qi, calibrate, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_MEM_RW,
+                                             (void *)(((intptr_t)off << 4) | (intptr_t)crn));
+        }
         if (i + 1 == n && conditional && tm.pc_write) rec->refund = (uint32_t)(tm.memory ? 0 : tm.cost - 1);
     }
     rec->base = (uint32_t)t;

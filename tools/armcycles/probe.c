@@ -87,6 +87,11 @@ int probe_main(int argc, char **argv, char **envp) {
     } else if (str_eq(mode, "mul-large")) {
         __asm__ volatile("1:\tmov r5, #0x40000000\n\tmul r3, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : : "r3", "r4", "r5", "cc");
+    } else if (str_eq(mode, "mul-loaded-small") || str_eq(mode, "mul-loaded-large")) {
+        /* Rs comes from memory, so only its value at run time can decide */
+        buffer[0] = mode[11] == 's' ? 100u : 0x40000000u;
+        __asm__ volatile("1:\tldr r5, [r2]\n\tmul r3, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r3", "r4", "r5", "cc", "memory");
     } else if (str_eq(mode, "umull-large")) {
         __asm__ volatile("1:\tmov r5, #0x40000000\n\tumull r3, r6, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : : "r3", "r4", "r5", "r6", "cc");

@@ -66,6 +66,8 @@ call-and-return      typical  call            1000  cycles                     1
 swap-used-at-once    typical  swap            1000  cycles                     8      0  swp 2 + interlock 1 + add + subs + bne 3
 mul-small-operand    typical  mul-small       1000  cycles                     7      0  mov + mul(Rs=100: m 1) 2 + subs + bne 3
 mul-large-operand    typical  mul-large       1000  cycles                     10     0  mov + mul(Rs=1<<30: m 4) 5 + subs + bne 3
+mul-loaded-small     typical  mul-loaded-small 1000 cycles                     8      0  ldr + interlock 1 + mul(Rs=100 read at run time: m 1) 2 + subs + bne 3
+mul-loaded-large     typical  mul-loaded-large 1000 cycles                     11     0  ldr + interlock 1 + mul(m 4) 5 + subs + bne 3
 umull-large-operand  typical  umull-large     1000  cycles                     11     0  mov + umull(m 4) 6 + subs + bne 3
 tlb-walk-80-pages    typical  pages           10    cycles                     2644   0  2 movs + 80*(ldr+subs+bne 5 + walk 28) - 2 (last bne falls through) + subs + bne 3
 tlb-walk-80-misses   typical  pages           10    tlb-misses                 80     0  round-robin over 80 pages: every load misses the 64 entries
