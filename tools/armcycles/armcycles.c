@@ -96,12 +96,9 @@ __attribute__((visibility("default"))) int qemu_plugin_version = 1;
 /* ---- parameters ---- */
 
 struct params {
-    int bus_ratio, sync, trcd, cas, word_beats, twr, walk_reads, mul_unknown_m;
+    int bus_ratio, sync, trcd, trp, cas, word_beats, twr, open_rows, walk_reads, mul_unknown_m;
     /* derived, core cycles */
-    int fill;       /* one 32-byte line from SDRAM */
-    int read1;      /* one word, uncached */
-    int write_addr; /* a write buffer entry's fixed part */
-    int write_word; /* each word of it */
+    int write_word; /* each word of a write after the first */
     int walk;       /* a TLB miss's page walk */
 };
 static struct params P;
@@ -209,6 +206,29 @@ static bool tlb_hit(struct tlb *t, uint32_t a, uint32_t *hint) {
     return false;
 }
 
+/* ---- the SDRAM: 4 banks; a row is 2 KB (512 columns of 32 bits), the bank the 2 bits above ---- */
+
+static uint32_t open_row[4]; /* row + 1 of each bank, 0 when none is open */
+
+/* Bus cycles before the access to a can start, leaving its row open if the controller does. */
+static int activate(uint32_t a) {
+    if (!P.open_rows) return P.trcd; /* closed after every access: every access opens its row */
+    uint32_t bank = (a >> 11) & 3, row = (a >> 13) + 1;
+    if (open_row[bank] == row) return 0;
+    int c = (open_row[bank] ? P.trp : 0) + P.trcd;
+    open_row[bank] = row;
+    return c;
+}
+
+static int read_cost(uint32_t a, int words) {
+    return P.sync + P.bus_ratio * (activate(a) + P.cas + words * P.word_beats);
+}
+
+/* The first word of a write entry; each further word costs P.write_word. */
+static int write_cost(uint32_t a) {
+    return P.sync + P.bus_ratio * (activate(a) + (P.open_rows ? 0 : P.twr) + P.word_beats);
+}
+
 /* ---- the bus ---- */
 
 /* Waits (from time t) until every buffered write has reached memory; returns the time it is free. */
@@ -235,7 +255,7 @@ static void retire(uint64_t t) {
 }
 
 /* A buffered store of one word at time t: returns the core's stall while the buffer is full. */
-static uint64_t buffer_store_at(uint64_t t, bool continues) {
+static uint64_t buffer_store_at(uint64_t t, uint32_t a, bool continues) {
     uint64_t t0 = t;
     retire(t);
     if (continues && wb_count && last_entry == ((wb_head + wb_count - 1) & 3)) {
@@ -257,7 +277,7 @@ static uint64_t buffer_store_at(uint64_t t, bool continues) {
     }
     int e = (wb_head + wb_count) & 3;
     uint64_t start = bus_free > t ? bus_free : t;
-    wb_done[e] = start + (uint64_t)P.write_addr + (uint64_t)P.write_word;
+    wb_done[e] = start + (uint64_t)write_cost(a);
     wb_words[e] = 1;
     bus_free = wb_done[e];
     ++wb_count;
@@ -267,8 +287,8 @@ static uint64_t buffer_store_at(uint64_t t, bool continues) {
 }
 
 /* The same, counting the wait as the write buffer's. */
-static uint64_t buffer_store(uint64_t t, bool continues) {
-    uint64_t stall = buffer_store_at(t, continues);
+static uint64_t buffer_store(uint64_t t, uint32_t a, bool continues) {
+    uint64_t stall = buffer_store_at(t, a, continues);
     model.wb_stall += stall;
     return stall;
 }
@@ -385,7 +405,7 @@ static void fetch_lines(struct tb_rec *tb) {
                 uint32_t old;
                 slot = cache_fill(&icache, line, &old);
                 ++model.icache_misses;
-                t += memory_read(t, P.fill, 0);
+                t += memory_read(t, read_cost(line, 8), 0);
             }
             if (k < 4) tb->islot[k] = slot;
         }
@@ -426,9 +446,9 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
     const struct range *r = n_uncached ? uncached_at(a) : NULL;
     uint32_t line = a & ~31u;
     if (r) {
-        if (!store) stall += memory_read(t + stall, P.read1, 0);
-        else if (r->bufferable) stall += buffer_store(t + stall, more);
-        else stall += memory_read(t + stall, P.write_addr + P.write_word, 0);
+        if (!store) stall += memory_read(t + stall, read_cost(a, 1), 0);
+        else if (r->bufferable) stall += buffer_store(t + stall, a, more);
+        else stall += memory_read(t + stall, write_cost(a), 0);
     } else {
         uint32_t *slot = line == dcache.last ? dcache_last_slot
                          : in->dslot && (*in->dslot & ~(DIRTY_LO | DIRTY_HI)) == (line | VALID) ? in->dslot
@@ -439,15 +459,16 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
             if (store) *slot |= (a & 16) ? DIRTY_HI : DIRTY_LO;
         } else if (store) {
             /* read-allocate: a store miss goes to memory through the write buffer */
-            stall += buffer_store(t + stall, more);
+            stall += buffer_store(t + stall, a, more);
         } else {
             uint32_t old;
             slot = cache_fill(&dcache, line, &old);
             ++model.dcache_misses;
             int halves = ((old & VALID) && (old & DIRTY_LO)) + ((old & VALID) && (old & DIRTY_HI));
             /* the castout leaves through its own buffer after the fill, keeping the bus busy */
-            int castout = halves ? P.write_addr + 4 * halves * P.write_word : 0;
-            stall += memory_read(t + stall, P.fill, (uint64_t)castout);
+            int fill = read_cost(line, 8);
+            int castout = halves ? write_cost(old & ~31u) + (4 * halves - 1) * P.write_word : 0;
+            stall += memory_read(t + stall, fill, (uint64_t)castout);
             dcache.last = line;
             dcache_last_slot = in->dslot = slot;
         }
@@ -774,8 +795,11 @@ static int load_params(const char *path, const char *setting) {
     if (column < 0) return fail("memory= must be fast, typical or slow");
     FILE *f = fopen(path, "r");
     if (!f) return fail("cannot open the parameters file (params=PATH)");
-    static const char *names[] = {"bus_ratio", "sync", "trcd", "cas", "word_beats", "twr", "walk_reads", "mul_unknown_m"};
-    int *fields[] = {&P.bus_ratio, &P.sync, &P.trcd, &P.cas, &P.word_beats, &P.twr, &P.walk_reads, &P.mul_unknown_m};
+    static const char *names[] = {"bus_ratio", "sync",      "trcd",       "trp",          "cas",
+                                  "word_beats", "twr", "open_rows", "walk_reads", "mul_unknown_m"};
+    int *fields[] = {&P.bus_ratio,  &P.sync, &P.trcd,      &P.trp,        &P.cas,
+                     &P.word_beats, &P.twr,  &P.open_rows, &P.walk_reads, &P.mul_unknown_m};
+    const size_t n_names = sizeof names / sizeof names[0];
     int found = 0;
     char line[512];
     while (fgets(line, sizeof line, f)) {
@@ -788,8 +812,8 @@ static int load_params(const char *path, const char *setting) {
             return -1;
         }
         size_t k = 0;
-        while (k < 8 && strcmp(names[k], name)) ++k;
-        if (k == 8 || v[column] < 0 || v[column] > 1000) {
+        while (k < n_names && strcmp(names[k], name)) ++k;
+        if (k == n_names || v[column] < 0 || v[column] > 1000) {
             fclose(f);
             fprintf(stderr, "armcycles: %s: unknown name or value out of range: %s", path, line);
             return -1;
@@ -798,14 +822,13 @@ static int load_params(const char *path, const char *setting) {
         found |= 1 << k;
     }
     fclose(f);
-    if (found != 0xFF) return fail("the parameters file lacks a setting");
+    if (found != (1 << n_names) - 1) return fail("the parameters file lacks a setting");
     if (P.mul_unknown_m < 1 || P.mul_unknown_m > 4) return fail("mul_unknown_m must be 1 to 4");
     int r = P.bus_ratio;
-    P.fill = P.sync + r * (P.trcd + P.cas + 8 * P.word_beats);
-    P.read1 = P.sync + r * (P.trcd + P.cas + P.word_beats);
-    P.write_addr = P.sync + r * (P.trcd + P.twr);
+    if (P.open_rows > 1) return fail("open_rows must be 0 or 1");
     P.write_word = r * P.word_beats;
-    P.walk = P.walk_reads * P.read1;
+    /* the tables lie elsewhere in memory: each descriptor read opens a row of its own, leaving the others */
+    P.walk = P.walk_reads * (P.sync + r * ((P.open_rows ? P.trp : 0) + P.trcd + P.cas + P.word_beats));
     return 0;
 }
 
