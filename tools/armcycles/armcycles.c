@@ -5,7 +5,9 @@
  * it prints six lines on qemu's log when the program ends: instructions,
  * cycles, icache-misses, dcache-misses, write-buffer-stall-cycles and
  * tlb-misses. Optional arguments: uncached=START-END (hex or decimal, as many
- * as wanted) adds a range mapped uncached and buffered, as the screen is.
+ * as wanted) adds a range mapped uncached and buffered, as the screen is;
+ * symbols=FILE (lines "START SIZE NAME" in hex, as nm -S prints them) with
+ * profile=OUT writes the cycles and instructions of each function to OUT.
  *
  * How the time is kept:
  * - Each translated block is decoded once. Its pipeline cost (issue cycles
@@ -163,7 +165,32 @@ struct tb_rec {
     uint32_t refund;    /* cycles given back when a final conditional PC write falls through */
     uint32_t *islot[4]; /* where its first lines were last found in the I-cache */
     uint32_t tlb_slot;
+    struct symbol *symbol; /* the function it lies in, when a profile is asked for */
 };
+
+/* ---- the profile: cycles by function, from the unstripped program's symbols ---- */
+
+struct symbol {
+    uint32_t start, end;
+    char name[100];
+    uint64_t cycles, instructions;
+};
+static struct symbol *symbols;
+static size_t n_symbols;
+static struct symbol outside = {0, 0, "(no symbol)", 0, 0};
+static const char *profile_path;
+static struct symbol *charged; /* the function the clock has been running for */
+static uint64_t charged_since;
+
+static struct symbol *symbol_at(uint32_t a) {
+    size_t lo = 0, hi = n_symbols;
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (symbols[mid].start <= a) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo && a < symbols[lo - 1].end ? &symbols[lo - 1] : &outside;
+}
 
 static const struct tb_rec *prev_tb;
 static uint64_t tb_t0;      /* the clock when the current block started */
@@ -173,6 +200,11 @@ static const struct insn_rec *last_insn;
 static int last_entry;      /* write buffer slot of the last store, for STM's later words */
 
 static int multiplier_m(uint32_t rs, bool is_signed);
+
+static int fail(const char *what) {
+    fprintf(stderr, "armcycles: %s\n", what);
+    return -1;
+}
 
 static void add_range(uint32_t start, uint32_t end, bool bufferable) {
     if (n_uncached == (int)(sizeof uncached / sizeof uncached[0]) || end <= start) return;
@@ -419,6 +451,12 @@ static void block_entered(unsigned int vcpu, void *data) {
     struct tb_rec *tb = data;
     if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) model.cycles -= prev_tb->refund;
     prev_tb = tb;
+    if (tb->symbol) {
+        if (charged) charged->cycles += model.cycles - charged_since;
+        charged = tb->symbol;
+        charged_since = model.cycles;
+        charged->instructions += tb->n_insns;
+    }
     model.instructions += tb->n_insns;
     fetch_lines(tb);
     tb_t0 = model.cycles;
@@ -715,6 +753,7 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         if (i + 1 == n && conditional && tm.pc_write) rec->refund = (uint32_t)(tm.memory ? 0 : tm.cost - 1);
     }
     rec->base = (uint32_t)t;
+    if (profile_path) rec->symbol = symbol_at(rec->vaddr);
     rec->end = end;
     qemu_plugin_register_vcpu_tb_exec_cb(tb, block_entered, QEMU_PLUGIN_CB_NO_REGS, rec);
 }
@@ -783,12 +822,69 @@ static void finished(qemu_plugin_id_t id, void *unused) {
              model.instructions, model.cycles, model.icache_misses, model.dcache_misses, model.wb_stall,
              model.tlb_misses);
     qemu_plugin_outs(out);
+    if (!profile_path) return;
+    if (charged) charged->cycles += model.cycles - charged_since;
+    charged = NULL;
+    FILE *f = fopen(profile_path, "w");
+    if (!f) {
+        fprintf(stderr, "armcycles: cannot write the profile %s\n", profile_path);
+        return;
+    }
+    /* heaviest first; selection is fine for the few hundred functions that ran */
+    fprintf(f, "# cycles instructions function\n");
+    for (;;) {
+        struct symbol *best = outside.cycles || outside.instructions ? &outside : NULL;
+        for (size_t i = 0; i < n_symbols; ++i)
+            if ((symbols[i].cycles || symbols[i].instructions) && (!best || symbols[i].cycles > best->cycles))
+                best = &symbols[i];
+        if (!best) break;
+        fprintf(f, "%" PRIu64 " %" PRIu64 " %s\n", best->cycles, best->instructions, best->name);
+        best->cycles = best->instructions = 0;
+    }
+    if (fclose(f)) fprintf(stderr, "armcycles: cannot write the profile %s\n", profile_path);
 }
 
-static int fail(const char *what) {
-    fprintf(stderr, "armcycles: %s\n", what);
-    return -1;
+static int by_start(const void *a, const void *b) {
+    const struct symbol *x = a, *y = b;
+    return x->start < y->start ? -1 : x->start > y->start;
 }
+
+/* "START SIZE NAME" lines, hex, as `nm -S` gives them for functions. */
+static int load_symbols(const char *path) {
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        fprintf(stderr, "armcycles: cannot open the symbols file %s\n", path);
+        return -1;
+    }
+    size_t cap = 0;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        unsigned long start, size;
+        char name[100];
+        if (sscanf(line, "%lx %lx %99s", &start, &size, name) != 3) {
+            fprintf(stderr, "armcycles: %s: a line is not START SIZE NAME: %s", path, line);
+            fclose(f);
+            return -1;
+        }
+        if (n_symbols == cap) {
+            cap = cap ? cap * 2 : 1024;
+            struct symbol *grown = realloc(symbols, cap * sizeof *symbols);
+            if (!grown) {
+                fclose(f);
+                return fail("out of memory reading symbols");
+            }
+            symbols = grown;
+        }
+        struct symbol *sym = &symbols[n_symbols++];
+        *sym = (struct symbol){(uint32_t)start, (uint32_t)(start + size), "", 0, 0};
+        snprintf(sym->name, sizeof sym->name, "%s", name);
+    }
+    fclose(f);
+    if (!n_symbols) return fail("the symbols file holds no function: is the program stripped?");
+    qsort(symbols, n_symbols, sizeof *symbols, by_start);
+    return 0;
+}
+
 
 static int load_params(const char *path, const char *setting) {
     int column = !strcmp(setting, "fast") ? 0 : !strcmp(setting, "typical") ? 1 : !strcmp(setting, "slow") ? 2 : -1;
@@ -835,12 +931,14 @@ static int load_params(const char *path, const char *setting) {
 __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info,
                                                                int argc, char **argv) {
     (void)info;
-    const char *params = NULL, *setting = "typical";
+    const char *params = NULL, *setting = "typical", *symbols_path = NULL;
     for (int i = 0; i < argc; ++i) {
         if (!strncmp(argv[i], "params=", 7)) params = argv[i] + 7;
         else if (!strncmp(argv[i], "memory=", 7)) setting = argv[i] + 7;
         else if (!strcmp(argv[i], "replacement=round-robin")) round_robin = true;
         else if (!strcmp(argv[i], "replacement=random")) round_robin = false;
+        else if (!strncmp(argv[i], "symbols=", 8)) symbols_path = argv[i] + 8;
+        else if (!strncmp(argv[i], "profile=", 8)) profile_path = argv[i] + 8;
         else if (!strncmp(argv[i], "uncached=", 9)) {
             char *dash;
             unsigned long s = strtoul(argv[i] + 9, &dash, 0), e;
@@ -853,6 +951,8 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
     }
     if (!params) return fail("params=PATH to arm920t.txt is required");
     if (load_params(params, setting)) return -1;
+    if (!profile_path != !symbols_path) return fail("profile=OUT and symbols=FILE go together");
+    if (symbols_path && load_symbols(symbols_path)) return -1;
     icache.last = dcache.last = 1; /* no line: lines are 32-byte aligned */
     qemu_plugin_register_vcpu_tb_trans_cb(id, translated);
     qemu_plugin_register_vcpu_syscall_cb(id, syscall_entered);

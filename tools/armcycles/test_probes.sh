@@ -108,6 +108,21 @@ bash "$repo/scripts/arm_cycles.sh" -- "$probe" alu 10 >"$work/six" 2>"$work/six.
 shape=$(sed 's/ [0-9]\+$/ N/' "$work/six" | tr '\n' ' ')
 want="instructions N cycles N icache-misses N dcache-misses N write-buffer-stall-cycles N tlb-misses N "
 if [ "$shape" = "$want" ]; then pass "arm_cycles.sh: six lines"; else fail "arm_cycles.sh: six lines" "got '$shape'"; fi
+# --profile shares out the same clock: its functions add up to the totals, the loop's function first.
+bash "$repo/scripts/arm_cycles.sh" --profile "$work/profile.txt" -- "$probe" alu 1000 >"$work/prof.six" 2>&1
+sums=$(awk '!/^#/ { c += $1; i += $2 } END { print "instructions " i " cycles " c }' "$work/profile.txt" 2>/dev/null)
+want="$(sed -n 's/^\(instructions\|cycles\) //p' "$work/prof.six" | paste -sd' ' | awk '{ print "instructions " $1 " cycles " $2 }')"
+top=$(sed -n '2s/.* //p' "$work/profile.txt" 2>/dev/null)
+if [ "$sums" = "$want" ] && [ "$top" = probe_main ]; then pass "arm_cycles.sh --profile: $sums, probe_main first"; else
+  fail "arm_cycles.sh --profile" "sums '$sums', totals '$want', first '$top'"
+fi
+arm-none-eabi-strip -o "$work/stripped" "$probe"
+bash "$repo/scripts/arm_cycles.sh" --profile "$work/p2.txt" -- "$work/stripped" alu 1 >"$work/strip.out" 2>&1
+status=$?
+if [ "$status" = 2 ] && grep -q "no function symbols" "$work/strip.out"; then pass "arm_cycles.sh --profile on a stripped program"; else
+  fail "arm_cycles.sh --profile on a stripped program" "status $status: $(head -c 200 "$work/strip.out")"
+fi
+
 # The program's exit status and output pass through; bad options are named.
 bash "$repo/scripts/arm_cycles.sh" -- "$probe" nonsense 1 >"$work/bad" 2>&1
 status=$?
