@@ -368,7 +368,7 @@ static int calib_samples, calib_registered;
 static uint32_t calib_rn_seen;
 static uint32_t calib_cand[256];
 static int calib_n;
-#define CALIB_SPAN 16384 /* bytes of CPU state searched */
+#define CALIB_SPAN 8192 /* bytes of CPU state searched (qemu 7.2 keeps r0 at 832; the state is far larger) */
 
 static void regs_give_up(const char *why) {
     regs_lost = true;
