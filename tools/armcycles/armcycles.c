@@ -30,8 +30,9 @@
  *   otherwise the plugin reads Rs from qemu's CPU state, once it has found
  *   where qemu keeps the registers (see calibrate()); until then, or if it
  *   never does, `mul_unknown_m` of the memory setting decides.
- * - Interlocks across blocks are not counted (blocks end at branches, whose
- *   3 cycles hide a load's latency anyway).
+ * - Interlocks across blocks: a load near a block's end whose result the next
+ *   block's first instructions read is counted at that block's start (the
+ *   next block's head is its own; a conditional load's tail is not carried).
  */
 #include <inttypes.h>
 #include <stdbool.h>
@@ -166,6 +167,11 @@ struct tb_rec {
     uint32_t *islot[4]; /* where its first lines were last found in the I-cache */
     uint32_t tlb_slot;
     struct symbol *symbol; /* the function it lies in, when a profile is asked for */
+    /* Loads whose results are still on their way when the block ends, and what the
+       next block's first instructions read: an interlock may straddle the two. */
+    uint8_t late[16];      /* cycles after the block's end (its final branch not taken) each register is ready */
+    uint16_t head_src[3];  /* registers read by its first three instructions */
+    uint8_t head_pre[3];   /* cycles into the block each of them issues */
 };
 
 /* ---- the profile: cycles by function, from the unstripped program's symbols ---- */
@@ -449,7 +455,21 @@ static void fetch_lines(struct tb_rec *tb) {
 static void block_entered(unsigned int vcpu, void *data) {
     if (vcpu != 0) return;
     struct tb_rec *tb = data;
-    if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) model.cycles -= prev_tb->refund;
+    uint32_t fell_through = 0;
+    if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) {
+        model.cycles -= prev_tb->refund;
+        fell_through = prev_tb->refund;
+    }
+    if (prev_tb) {
+        /* a taken branch's extra cycles cover part of the wait */
+        uint32_t covered = fell_through ? 0 : prev_tb->refund, wait = 0;
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t m = tb->head_src[k]; m; m &= m - 1) {
+                uint32_t late = prev_tb->late[__builtin_ctz(m)];
+                if (late > covered + tb->head_pre[k] + wait) wait = late - covered - tb->head_pre[k];
+            }
+        model.cycles += wait;
+    }
     prev_tb = tb;
     if (tb->symbol) {
         if (charged) charged->cycles += model.cycles - charged_since;
@@ -708,6 +728,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         else issue = issue_all;
         uint32_t interlock = (uint32_t)(issue - t);
         ins[i].pre = (uint32_t)issue;
+        if (i < 3) {
+            rec->head_src[i] = (uint16_t)tm.src;
+            rec->head_pre[i] = (uint8_t)(issue < 255 ? issue : 255);
+        }
         if (tm.memory && conditional) {
             ins[i].extra = (uint16_t)(tm.cost - 1 + interlock);
             t += 1;
@@ -753,6 +777,9 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         if (i + 1 == n && conditional && tm.pc_write) rec->refund = (uint32_t)(tm.memory ? 0 : tm.cost - 1);
     }
     rec->base = (uint32_t)t;
+    uint64_t end_t = t - rec->refund;
+    for (int r = 0; r < 16; ++r)
+        if (ready[r] > end_t && producer[r] < 0) rec->late[r] = (uint8_t)(ready[r] - end_t);
     if (profile_path) rec->symbol = symbol_at(rec->vaddr);
     rec->end = end;
     qemu_plugin_register_vcpu_tb_exec_cb(tb, block_entered, QEMU_PLUGIN_CB_NO_REGS, rec);

@@ -64,6 +64,7 @@ store-stream-stall   typical  store           1000  write-buffer-stall-cycles  2
 store-stream-slow    slow     store           1000  cycles                     336    0  8 stores of 42 each
 store-multiple       typical  store-multiple  1000  cycles                     18     0  one address of 8 words: 4 + 7*2, more than stm 8 + subs + bne 3
 store-multiple-slow  slow     store-multiple  1000  cycles                     84     0  42 + 7*6
+interlock-across-blocks typical across-blocks  1000  cycles                     9      0  cmp + ldrb + beq not taken 1 + interlock 1 + add + subs + bne 3
 load-condition-passes typical cond-pass       1000  cycles                     8      0  cmp + ldrne 1 + interlock 1 + addne + subs + bne 3
 load-condition-fails typical  cond-fail       1000  cycles                     7      0  a failed ldreq takes 1 and leaves nothing to wait for
 alu-write-to-pc      typical  pc-write        1000  cycles                     8      0  adr + mov pc 3 + subs + bne 3
