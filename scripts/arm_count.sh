@@ -6,7 +6,8 @@
 # ARM_BUILD is the GP2X cross build (its run/framecost), RUN_DIR a folder with the
 # demo's assets. A figure is the difference between runs of some frames and
 # of none, divided by the frames: start-up cancels out. Prints one line a
-# figure, NAME and the instructions of one frame:
+# figure, NAME, then one frame's instructions and its cycles on the ARM920T
+# model at the typical memory setting (tools/armcycles/arm920t.txt):
 #
 #   fire, plasma, bobs     the effect's drawing alone (FRAMES frames, 4 by default)
 #   scene-NAME             the scene's drawing and flip at a busy moment (FRAMES
@@ -40,10 +41,17 @@ music_frames=600 # 10 s of sound at each scene's moment: decoding comes in packe
 show_frames=8460 # the whole show, for the music line
 
 qemu=$(command -v qemu-arm) # the supervisor starts it by its full path
-plugin=$build/insn_count.so
-if [ ! -f "$plugin" ] || [ "$root/tools/insncount/insn_count.c" -nt "$plugin" ]; then
-  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "$root/tools/insncount/insn_count.c" -o "$plugin"
+# The ARM920T cycle model (tools/armcycles, built as scripts/arm_cycles.sh
+# builds it) counts the instructions as tools/insncount does, and the cycles
+# at the typical memory setting beside them.
+models=${ARMCYCLES_BUILD:-$root/build-armcycles}
+plugin=$models/armcycles.so
+if [ ! -f "$plugin" ] || [ "$root/tools/armcycles/armcycles.c" -nt "$plugin" ]; then
+  mkdir -p "$models"
+  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "$root/tools/armcycles/armcycles.c" -o "$plugin.tmp.$$"
+  mv "$plugin.tmp.$$" "$plugin"
 fi
+model="$plugin,params=$root/tools/armcycles/arm920t.txt,memory=typical"
 supervisor=$root/build-gp2x/harness/gp2x_supervisor
 if [ ! -x "$supervisor" ] || [ -n "$(find "$root/gp2x/harness" -maxdepth 1 \( -name '*.c' -o -name '*.h' \) -newer "$supervisor" -print -quit)" ]; then
   mkdir -p "$(dirname "$supervisor")"
@@ -64,21 +72,21 @@ cp -r "$run/gfx" "$run/quick5.ogg" "$game/"
 cp "$run/data/fire_palette.txt" "$game/data/"
 cp "$build/run/framecost" "$game/framecost"
 
-# One run: NAME FRAMES -> its figures, space-separated (instructions). A new
-# column (the cycle model's cycles, say) is one more number here and a word
-# in the header line; the per-frame arithmetic below takes any number of columns.
+# One run: NAME FRAMES -> its figures, space-separated: instructions, cycles.
+# Another column is one more field here; the per-frame arithmetic below
+# takes any number of them.
 measure() {
   local log=$hh/out/count.log # qemu opens it under the supervisor, which lets it write only there
   rm -f "$log" "$hh/out/status"
   "$supervisor" --root "$hh/root" --out "$hh/out" --timeout 3600 --cwd "$game" -- \
-    "$qemu" -cpu ti925t -L "$hh/root" -plugin "$plugin" -d plugin -D "$log" \
+    "$qemu" -cpu ti925t -L "$hh/root" -plugin "$model" -d plugin -D "$log" \
     -0 /mnt/sd/zorvane/framecost "$game/framecost" "$1" "$2" >/dev/null 2>&1
   if [ "$(cat "$hh/out/status" 2>/dev/null)" != 0 ]; then
     echo "arm_count: framecost $1 $2 ended with status $(cat "$hh/out/status" 2>/dev/null):" \
       "$(head -c 300 "$hh/out/stderr.txt" 2>/dev/null)" >&2
     return 1
   fi
-  sed -n 's/^instructions //p' "$log"
+  awk '$1 == "instructions" { i = $2 } $1 == "cycles" { c = $2 } END { print i, c }' "$log"
 }
 
 # NAME FRAMES -> one frame's figures: (run of FRAMES - run of none) / FRAMES, column by column.

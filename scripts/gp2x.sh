@@ -6,8 +6,8 @@
 #   bash scripts/gp2x.sh            build build-gp2x/zorvane-<version>-gp2x.zip
 #   bash scripts/gp2x.sh --test     the same, then the checks under qemu-arm's ARMv4T
 #                                   model (gp2x/check.sh); ends with "N passed, N failed"
-#   bash scripts/gp2x.sh --count    ARM instructions per frame of each effect, each scene
-#                                   (drawing, flip, 1/60 s of music) and the music alone
+#   bash scripts/gp2x.sh --count    ARM instructions and cycles (typical) per frame of each
+#                                   effect, each scene (drawing, flip, 1/60 s of music) and the music
 #
 # Everything lands in build-gp2x/: the C libraries and GoogleTest (clibs-<key>/,
 # from Debian's sources by scripts/clibs.sh, built once and kept until their
