@@ -122,11 +122,13 @@ fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gp2x-root.XXXXXX") || die "cannot create a scratch folder"
 # shellcheck disable=SC2317 # run by the EXIT trap
+mem_file=""
 cleanup() {
   if [ "$keep_root" = 1 ]; then
     echo "gp2x_run: the handheld's root is kept in $scratch" >&2
   else
     rm -rf "$scratch"
+    case $mem_file in /dev/shm/*) rm -f "$mem_file" ;; esac
   fi
 }
 trap cleanup EXIT
@@ -144,8 +146,16 @@ if [ "$no_pad" = 0 ]; then
   head -c 4 /dev/zero >"$root/dev/GPIO" || die "cannot create dev/GPIO"
 fi
 if [ "$no_mem" = 0 ]; then
-  # Sparse: the physical address space up to the MMSP2's registers at 0xC0000000.
-  truncate -s $((0xC0010000)) "$root/dev/mem" || die "cannot create dev/mem"
+  # Sparse: the physical address space up to the MMSP2's registers at
+  # 0xC0000000. Kept in memory where the host has /dev/shm: written through a
+  # shared mapping every frame, a file on disk stalls on the page cache's
+  # write-back.
+  if mem_file=$(mktemp /dev/shm/gp2x-mem.XXXXXX 2>/dev/null); then
+    ln -s "$mem_file" "$root/dev/mem" || die "cannot create dev/mem"
+  else
+    mem_file=$root/dev/mem
+  fi
+  truncate -s $((0xC0010000)) "$mem_file" || die "cannot create dev/mem"
 fi
 { printf '#!/bin/sh\n# stands in for the GP2X menu; the harness records the hand-over instead of running it\n' \
   >"$root/usr/gp2x/gp2xmenu" && chmod 755 "$root/usr/gp2x/gp2xmenu"; } || die "cannot create the menu"

@@ -90,6 +90,7 @@ void display_init(struct display *d, int refresh_hz, int64_t now_ns, const unsig
     d->base_ns = now_ns;
     d->refresh_no = 0;
     d->in_blank = 0;
+    d->program_pid = 0;
     d->fb_mem = fb_mem;
     d->fb = fb;
     d->ram = ram;
@@ -106,10 +107,37 @@ void display_init(struct display *d, int refresh_hz, int64_t now_ns, const unsig
     }
 }
 
+void display_set_program(struct display *d, int pid) { d->program_pid = pid; }
+
+/* The program's time on a processor so far (the first field of schedstat), or -1. */
+static int64_t program_cpu_ns(const struct display *d) {
+    char path[64], text[128];
+    if (d->program_pid <= 0) return -1;
+    snprintf(path, sizeof path, "/proc/%d/schedstat", d->program_pid);
+    FILE *f = fopen(path, "r");
+    if (!f) return -1;
+    long long ran = -1;
+    if (!fgets(text, sizeof text, f) || sscanf(text, "%lld", &ran) != 1) ran = -1;
+    fclose(f);
+    return ran;
+}
+
 int64_t display_next_ns(const struct display *d) {
     if (!d->regs || d->handed_over) return INT64_MAX;
     int64_t end = d->base_ns + (d->refresh_no + 1) * d->period_ns;
-    return d->in_blank ? end : end - d->blank_ns;
+    return d->in_blank ? d->blank_end_ns : end - d->blank_ns;
+}
+
+/* Lengthens the blank by the time the program was kept off the processor in
+ * it, up to a refresh: a stopped program does not hold the panel still. */
+static int blank_over(struct display *d, int64_t now_ns, int64_t end) {
+    if (now_ns < d->blank_end_ns) return 0;
+    int64_t ran = program_cpu_ns(d);
+    if (ran < 0 || d->blank_cpu_at_start < 0) return 1;
+    int64_t owed = d->blank_ns - (ran - d->blank_cpu_at_start);
+    if (owed <= 0 || now_ns >= end + d->period_ns) return 1;
+    d->blank_end_ns = now_ns + owed;
+    return 0;
 }
 
 void display_advance(struct display *d, int64_t now_ns) {
@@ -121,8 +149,10 @@ void display_advance(struct display *d, int64_t now_ns) {
             look(d, now_ns, "late");
             set_vsync(d, 1);
             d->in_blank = 1;
+            d->blank_cpu_at_start = program_cpu_ns(d);
+            d->blank_end_ns = end;
         } else {
-            if (now_ns < end) return;
+            if (!blank_over(d, now_ns, end)) return;
             /* Lowered first: a write the program made after seeing it high
              * still counts as inside the blank. */
             set_vsync(d, 0);

@@ -28,6 +28,12 @@ struct display {
     int64_t period_ns, blank_ns, base_ns;
     int64_t refresh_no;
     int in_blank;
+    /* The blank is timed in the program's own running time: a host that
+     * takes the processor from qemu inside the blank lengthens it, so a
+     * program watching VSYNC always gets a whole blank to see it in. */
+    int program_pid;           /* qemu's main thread, or 0 before it runs */
+    int64_t blank_cpu_at_start; /* its running time as the blank began */
+    int64_t blank_end_ns;       /* when the blank ends, as last reckoned */
 
     const unsigned char *fb_mem; /* /dev/fb0's memory, the driver's page at MEM_FB_PICTURE */
     const struct fb_model *fb;
@@ -48,6 +54,8 @@ struct display {
  * framebuffer driver's page, VSYNC low. ram and regs may be null. */
 void display_init(struct display *d, int refresh_hz, int64_t now_ns, const unsigned char *fb_mem,
                   const struct fb_model *fb, unsigned char *ram, volatile uint16_t *regs);
+/* The program whose running time times the blank (qemu's pid). */
+void display_set_program(struct display *d, int pid);
 /* When the VSYNC input next changes; INT64_MAX without /dev/mem. */
 int64_t display_next_ns(const struct display *d);
 /* Moves the refresh on to now: VSYNC raised at each blank's start and

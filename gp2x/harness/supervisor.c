@@ -694,11 +694,14 @@ static int receive_fd(int sock) {
     return fd;
 }
 
-/* The child: its own process group (so the whole run can be ended at once),
+/* The child: its own session and process group (so the whole run can be ended at once),
  * dies with the supervisor, output to the files, the filter, then qemu. */
 static void run_child(int sock, int report, int out_fd, int err_fd, const char *cwd, char **argv, char **envp) {
     pid_t parent = getppid();
-    setpgid(0, 0);
+    /* A session of its own is also a scheduling group of its own (autogroup):
+     * a program spinning for the vertical blank must not take the time the
+     * supervisor needs to raise and lower VSYNC on time. */
+    if (setsid() < 0) setpgid(0, 0);
     setpriority(PRIO_PROCESS, 0, S.child_nice);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
@@ -951,7 +954,8 @@ int main(int argc, char **argv) {
         close(report[0]);
         run_child(sock[1], report[1], out_fd, err_fd, cwd ? cwd : ".", command, env);
     }
-    setpgid(S.child, S.child);
+    /* No setpgid from here: the child makes its own session, which it cannot
+     * once it leads a group. kill_run signals the pid as well as the group. */
     close(sock[1]);
     close(report[1]);
     close(out_fd);
@@ -965,6 +969,7 @@ int main(int argc, char **argv) {
         if (e[0] == 3) fail("cannot install the seccomp filter: %s", strerror(e[1]));
         fail("cannot set up the child's standard files: %s", strerror(e[1]));
     }
+    display_set_program(&S.display, S.child);
     int pidfd = (int)syscall(SYS_pidfd_open, S.child, 0);
     if (pidfd < 0) fail("pidfd_open: %s", strerror(errno));
 
