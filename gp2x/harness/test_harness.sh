@@ -281,17 +281,18 @@ run strict_display strict --frames -- display
 ran strict_display 0
 o=$work/strict_display
 expect "strict display: the picture starts at mmsp2fb's page 0x03101000" "$(field "$o/stdout.txt" mem_picture)" "$((0x0310)) $((0x1000))"
-# gap_ok NAME HZ OUT: at most HZ/2 rising edges in half a second, and the
-# shortest time between two within 1.5 ms of a refresh (a busy host may hide
-# some blanks from the probe, and wake it a little late).
+# gap_ok NAME HZ OUT: at most HZ/2 rising edges in half a second, none closer
+# than half a refresh, and a third of the times between them within 1.5 ms of
+# a refresh (a busy host may hide some blanks from the probe, or show it one
+# late).
 gap_ok() {
-  local edges gap period
-  edges=$(field "$3" mem_vsync_edges_500ms) gap=$(field "$3" mem_vsync_gap_us) period=$((1000000 / $2))
-  if [ -n "$edges" ] && [ "$edges" -ge 2 ] && [ "$edges" -le $(($2 / 2 + 1)) ] &&
-    [ "$gap" -ge $((period - 1500)) ] && [ "$gap" -le $((period + 1500)) ]; then
+  local edges gaps period
+  edges=$(field "$3" mem_vsync_edges_500ms) gaps=$(field "$3" mem_vsync_gaps_us) period=$((1000000 / $2))
+  if [ -n "$edges" ] && [ "$edges" -ge 4 ] && [ "$edges" -le $(($2 / 2 + 1)) ] &&
+    tr ' ' '\n' <<<"$gaps" | awk -v p="$period" '$1 < p / 2 { short = 1 } $1 >= p - 1500 && $1 <= p + 1500 { near++ } END { exit short || near * 3 < NR }'; then
     pass "$1"
   else
-    fail "$1" "$edges edges, shortest gap $gap us"
+    fail "$1" "$edges edges, gaps $gaps us"
   fi
 }
 gap_ok "strict display: VSYNC rises at 80 Hz by default" 80 "$o/stdout.txt"

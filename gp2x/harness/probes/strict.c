@@ -96,22 +96,23 @@ static void display(int leave_changed) {
     }
     u16 l = regs[0x290E / 2], h = regs[0x2910 / 2];
     line("mem_picture", 2, (long[]){h, l});
-    /* Rising edges in half a second, and the shortest time between two: on a
-     * busy host the probe may miss blanks, never see more of them. */
-    long t = now_ms(), edges = 0, last_at = -1, gap = -1;
+    /* Rising edges in half a second, and the times between them: on a busy
+     * host the probe may miss blanks or see one late, never see more. */
+    static long gaps[64];
+    long t = now_ms(), edges = 0, last_at = -1, n_gaps = 0;
     int last = vsync();
     for (unsigned n = 1; n % 4096 != 0 || now_ms() - t < 500; ++n) {
         int v = vsync();
         if (v && !last) {
             long at = now_us();
-            if (last_at >= 0 && (gap < 0 || at - last_at < gap)) gap = at - last_at;
+            if (last_at >= 0 && n_gaps < 64) gaps[n_gaps++] = at - last_at;
             last_at = at;
             ++edges;
         }
         last = v;
     }
     line("mem_vsync_edges_500ms", 1, (long[]){edges});
-    line("mem_vsync_gap_us", 1, (long[]){gap});
+    line("mem_vsync_gaps_us", (int)n_gaps, gaps);
     for (int i = 0; i < 320 * 240; ++i) pages[i] = (u16)(i * 3);
     for (int i = 0; i < 320 * 240; ++i) pages[0x18000 + i] = (u16)(i * 5);
     put("mem_page0 ");
