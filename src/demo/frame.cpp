@@ -1,6 +1,7 @@
 // One frame of the loop: input, tick, clear, timeline, end test, flip.
 #include "demo.h"
 #include "gfx.h"
+#include "timeline.h"
 
 // Pad buttons of joystick 0 as the handheld's SDL reports them.
 constexpr Uint8 kButtonQuit = 8;
@@ -64,7 +65,10 @@ void demoPollEvents() {
 
 void demoDrawFrame() {
     demo.tick = static_cast<Sint32>(gfxTicks() / 500);
-    gfxFill(demo.screen, 0, 0, 0);
+    // The fire comes first and sets every pixel: black under it would be a whole
+    // screen of stores that never shows.
+    const bool fireCovers = kFireScene.contains(demo.tick) && fire.target == demo.screen && fire.coversTarget();
+    if (!fireCovers) gfxFill(demo.screen, 0, 0, 0);
     drawTimeline();
     if (demo.tick >= kEndTick) demo.quit = 1; // that frame is still drawn and flipped
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #ifdef EFFECTS_WIDE
@@ -70,6 +71,65 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
     }
 }
 
+
+#ifdef EFFECTS_ARM
+// Two neighbouring 16-bit pixels as one little-endian word: the left one low.
+inline Uint32 pixelPair(const Uint32* halves, const Uint8* left, const Uint8* right) {
+    return halves[*left] | halves[*right] << 16;
+}
+
+// Four words to consecutive addresses in one store-multiple, which gcc does
+// not form from the four stores itself; the list must name ascending registers.
+inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
+    register Uint32 r4 asm("r4") = a;
+    register Uint32 r5 asm("r5") = b;
+    register Uint32 r6 asm("r6") = c;
+    register Uint32 r7 asm("r7") = d;
+    asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(p), "r"(r4), "r"(r5), "r"(r6), "r"(r7) : "memory");
+}
+
+// Eight columns per pass, each row one store-multiple of four words, then pairs of columns, then the last
+// one through the plain form. Cells are read by their low byte, as indexOf
+// does. Stride as in drawQuads: a known stride puts the columns' offsets in
+// the loads themselves.
+template <int Stride>
+void drawPairs(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+               const Uint32* halves, const Uint32* palette) {
+    if (Stride) stride = Stride;
+    const int step = 4 * stride; // bytes from a cell to its right neighbour
+    int x = 0;
+    for (; x + 8 <= columns; x += 8) {
+        const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, c += 4, p += pitch) {
+            storeFourWords(p, pixelPair(halves, c, c + step), pixelPair(halves, c + 2 * step, c + 3 * step),
+                           pixelPair(halves, c + 4 * step, c + 5 * step),
+                           pixelPair(halves, c + 6 * step, c + 7 * step));
+        }
+    }
+    for (; x + 2 <= columns; x += 2) {
+        const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, c += 4, p += pitch)
+            *reinterpret_cast<Uint32*>(p) = pixelPair(halves, c, c + step);
+    }
+    drawBlock<2>(dst + x * 2, pitch, columns - x, rows, field + x * stride, stride, palette);
+}
+
+// Word stores need a word-aligned start and pitch; anything else takes the plain form.
+void drawBlockArm(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                  const Uint32* halves, const Uint32* palette) {
+    if ((reinterpret_cast<uintptr_t>(dst) | Uint32(pitch)) & 3) {
+        drawBlock<2>(dst, pitch, columns, rows, field, stride, palette);
+        return;
+    }
+    switch (stride) { // the effects' own strides
+    case 120: drawPairs<120>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    case 240: drawPairs<240>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    default: drawPairs<0>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    }
+}
+#endif
 
 #ifdef EFFECTS_WIDE
 // GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
@@ -292,6 +352,17 @@ template <> void fillBlock<2>(Uint8* dst, int pitch, int columns, int rows, Uint
         return;
     }
 #endif
+#ifdef EFFECTS_ARM
+    if (columns == kColumnDrawGroup && !((reinterpret_cast<uintptr_t>(dst) | Uint32(pitch)) & 3)) {
+        register Uint32 two asm("r4") = 0x00010001u * static_cast<Uint16>(value);
+        register Uint32 r5 asm("r5") = two;
+        register Uint32 r6 asm("r6") = two;
+        register Uint32 r7 asm("r7") = two;
+        for (int y = 0; y < rows; ++y, dst += pitch)
+            asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(dst), "r"(two), "r"(r5), "r"(r6), "r"(r7) : "memory");
+        return;
+    }
+#endif
     for (int y = 0; y < rows; ++y, dst += pitch)
         for (int c = 0; c < columns; ++c) storePixel<2>(dst + c * 2, value);
 }
@@ -315,6 +386,9 @@ ColumnPalette::ColumnPalette(const Uint32* palette) : level(effectsLevel()), ent
     if (level == EffectsLevel::Avx2) paletteQuads(quads, palette);
     if (level == EffectsLevel::Avx512) paletteWords(words, palette);
 #endif
+#ifdef EFFECTS_ARM
+    for (int i = 0; i < 256; ++i) halves[i] = palette[i] & 0xFFFF;
+#endif
 }
 
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
@@ -335,7 +409,11 @@ void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Si
             break;
         }
 #endif
+#ifdef EFFECTS_ARM
+        drawBlockArm(dst, s->pitch, columns, rows, field, stride, palette.halves, entries);
+#else
         drawBlock<2>(dst, s->pitch, columns, rows, field, stride, entries);
+#endif
         break;
     case 3: drawBlock<3>(dst, s->pitch, columns, rows, field, stride, entries); break;
     case 4: drawBlock<4>(dst, s->pitch, columns, rows, field, stride, entries); break;

@@ -35,12 +35,8 @@ void plasmaFrame() {
 
 void bobsFrame() { bobs.draw(); }
 
-// demoFrame without the events and the flip.
-void sceneFrame() {
-    demo.tick = static_cast<Sint32>(gfxTicks() / 500);
-    gfxFill(demo.screen, 0, 0, 0);
-    drawTimeline();
-}
+// demoFrame without the events and the flip (the end test only sets a flag).
+void sceneFrame() { demoDrawFrame(); }
 
 // Each scene at a moment when all it shows is on screen: the fire with the
 // opening scroller, both bobs with their line, two plasma quarters and their
