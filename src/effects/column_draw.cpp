@@ -88,7 +88,54 @@ inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
     asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(p), "r"(r4), "r"(r5), "r"(r6), "r"(r7) : "memory");
 }
 
-// Eight columns per pass, each row one store-multiple of four words, then pairs of columns, then the last
+// Rows of eight columns as the ARM9 runs them best: each index byte is
+// loaded two or three instructions before its lookup and each looked-up word
+// before its use, so no load waits on the one before it (gcc puts every load
+// right before its use), and a row is one store-multiple. Step is the bytes
+// from a cell to its right neighbour; the last three columns are addressed
+// from a second pointer, as a load's offset stops at 4095.
+template <int Step>
+void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* halves) {
+    static_assert(4 * Step <= 4095, "a load's offset");
+    if (rows <= 0) return;
+    const Uint8* right = c + 5 * Step;
+    const Uint8* end = c + 4 * rows;
+    Uint32 i0, i1, i2; // index bytes, then the words they look up
+    asm volatile("1:\n\t"
+                 "ldrb %[i0], [%[c]]\n\t"
+                 "ldrb %[i1], [%[c], %[s1]]\n\t"
+                 "ldrb %[i2], [%[c], %[s2]]\n\t"
+                 "ldr r4, [%[pal], %[i0], lsl #2]\n\t"
+                 "ldrb %[i0], [%[c], %[s3]]\n\t"
+                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
+                 "ldr r5, [%[pal], %[i2], lsl #2]\n\t"
+                 "ldrb %[i2], [%[c], %[s4]]\n\t"
+                 "orr r4, r4, %[i1], lsl #16\n\t"
+                 "ldr %[i0], [%[pal], %[i0], lsl #2]\n\t"
+                 "ldrb %[i1], [%[r]]\n\t"
+                 "orr r5, r5, %[i0], lsl #16\n\t"
+                 "ldr r6, [%[pal], %[i2], lsl #2]\n\t"
+                 "ldrb %[i0], [%[r], %[s1]]\n\t"
+                 "ldrb %[i2], [%[r], %[s2]]\n\t"
+                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
+                 "add %[c], %[c], #4\n\t"
+                 "ldr r7, [%[pal], %[i0], lsl #2]\n\t"
+                 "orr r6, r6, %[i1], lsl #16\n\t"
+                 "ldr %[i2], [%[pal], %[i2], lsl #2]\n\t"
+                 "add %[r], %[r], #4\n\t"
+                 "cmp %[c], %[end]\n\t"
+                 "orr r7, r7, %[i2], lsl #16\n\t"
+                 "stmia %[p], {r4, r5, r6, r7}\n\t"
+                 "add %[p], %[p], %[pitch]\n\t"
+                 "bne 1b"
+                 : [c] "+r"(c), [r] "+r"(right), [p] "+r"(p), [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
+                 : [end] "r"(end), [pal] "r"(halves), [pitch] "r"(pitch), [s1] "i"(Step), [s2] "i"(2 * Step),
+                   [s3] "i"(3 * Step), [s4] "i"(4 * Step)
+                 : "r4", "r5", "r6", "r7", "cc", "memory");
+}
+
+// Eight columns per pass, each row one store-multiple of four words (in
+// assembly when the stride is known), then pairs of columns, then the last
 // one through the plain form. Cells are read by their low byte, as indexOf
 // does. Stride as in drawQuads: a known stride puts the columns' offsets in
 // the loads themselves.
@@ -98,6 +145,10 @@ void drawPairs(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
     if (Stride) stride = Stride;
     const int step = 4 * stride; // bytes from a cell to its right neighbour
     int x = 0;
+    if (Stride)
+        for (; x + 8 <= columns; x += 8)
+            drawEightRows<4 * Stride>(dst + x * 2, pitch, rows,
+                                      reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte, halves);
     for (; x + 8 <= columns; x += 8) {
         const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
         Uint8* p = dst + x * 2;

@@ -33,7 +33,9 @@
 
 // On x86-64 the fire's spread, the bob aging and the drawing into 16-bit
 // surfaces take AVX2 or AVX-512 forms, chosen at run time, that give the same
-// bytes. The plain forms are the ones the handheld runs. A cap holds the
+// bytes. On ARM (the handheld) the drawing into 16-bit surfaces and the
+// fire's spread have forms of their own, always in use; everything else runs
+// the plain forms there. A cap holds the
 // forms to a lower level on a processor that has more, so that every level is
 // tested and measured: effectsCapLevel(), or the environment variable
 // ZORVANE_EFFECTS=plain|avx2|avx512 read at the first drawing.
