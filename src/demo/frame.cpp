@@ -65,10 +65,13 @@ void demoPollEvents() {
 
 void demoDrawFrame() {
     demo.tick = static_cast<Sint32>(gfxTicks() / 500);
-    // The fire comes first and sets every pixel: black under it would be a whole
-    // screen of stores that never shows.
+    // The fire and the bob trails come first and set every pixel (the bob
+    // scene fills the black itself on a frame without trails): black under
+    // them would be a whole screen of stores that never shows.
     const bool fireCovers = kFireScene.contains(demo.tick) && fire.target == demo.screen && fire.coversTarget();
-    if (!fireCovers) gfxFill(demo.screen, 0, 0, 0);
+    const bool bobsCover = kBobScene.contains(demo.tick) && bobs.screen == demo.screen && demo.screen &&
+                           demo.screen->w <= BobTrails::kWidth && demo.screen->h <= BobTrails::kHeight;
+    if (!fireCovers && !bobsCover) gfxFill(demo.screen, 0, 0, 0);
     drawTimeline();
     if (demo.tick >= kEndTick) demo.quit = 1; // that frame is still drawn and flipped
 }
