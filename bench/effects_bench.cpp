@@ -161,7 +161,8 @@ void bobsBench(benchmark::State& state, Form form) {
     gfxSetClockSource(&frameClock);
     for (int i = 0; i < kWarmUpSteps; ++i) t->draw(); // long trails behind both bobs
     for (auto _ : state) {
-        form == Form::Oracle ? oracle::bobsDraw(*t) : t->draw();
+        if (form == Form::Oracle) oracle::bobsDraw(*t);
+        else t->draw();
         benchmark::ClobberMemory();
     }
     gfxSetClockSource(nullptr);
