@@ -22,7 +22,8 @@ mkdir -p "$obj" "$out"
 
 warn=(-Wall -Wextra -Werror)
 inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo" -I"$root/src/platform" -I"$root/tools/framehash")
-cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
+# The clone's folder stays out of the page (assert's file names): any clone of one commit gives the same bytes.
+cxx=(emcc -O2 -std=c++17 -ffile-prefix-map="$root/"= "${warn[@]}" "${inc[@]}")
 
 # The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the
 # page compiles exactly what the desktop's library holds.
