@@ -57,7 +57,8 @@ stage=build-win/stage/$name
 rm -rf build-win/stage "build-win/$name.zip"
 mkdir -p "$stage"
 cp -r build/run/gfx build/run/data build/run/quick5.ogg LICENSE "$stage/"
-x86_64-w64-mingw32-strip -o "$stage/zorvane.exe" build-win/demo/run/zorvane.exe
+# strip writes its own time into the PE header, or SOURCE_DATE_EPOCH's: 0, as the link left it.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$stage/zorvane.exe" build-win/demo/run/zorvane.exe
 sed "s/@VERSION@/$version/; s/\$/\r/" dist/windows/README.txt >"$stage/README.txt" # Notepad's line ends
 pack_zip "$stage" "build-win/$name.zip" # the same bytes from every build of one commit
 echo "Windows package: build-win/$name.zip ($(stat -c %s "build-win/$name.zip") bytes;" \

@@ -145,14 +145,18 @@ result $? "two captures of one clip as mp4 gave different bytes"
 echo "mp4: $probe; boxes $said; the same bytes twice"
 
 # --- No link time in the Windows program ------------------------------------
-exe=build-win/demo/run/zorvane.exe
-if [ -f "$exe" ]; then
-  stamp=$(python3 -c 'import struct, sys
+# As linked, and as packed (stripped) in the zip.
+exe=build-win/demo/run/zorvane.exe zip=build-win/zorvane-$version-win64.zip
+if [ -f "$exe" ] && [ -f "$zip" ]; then
+  unzip -p "$zip" "zorvane-$version-win64/zorvane.exe" >"$work/packed.exe"
+  for f in "$exe" "$work/packed.exe"; do
+    stamp=$(python3 -c 'import struct, sys
 d = open(sys.argv[1], "rb").read()
 pe = struct.unpack("<I", d[0x3c:0x40])[0]
-print(struct.unpack("<I", d[pe + 8:pe + 12])[0] if d[pe:pe + 4] == b"PE\0\0" else "no PE header")' "$exe")
-  [ "$stamp" = 0 ]
-  result $? "zorvane.exe's PE header carries the time stamp $stamp, not 0"
+print(struct.unpack("<I", d[pe + 8:pe + 12])[0] if d[pe:pe + 4] == b"PE\0\0" else "no PE header")' "$f")
+    [ "$stamp" = 0 ]
+    result $? "$f: its PE header carries the time stamp $stamp, not 0"
+  done
 else
   echo "no Windows build in build-win/: its time stamp is checked when there is one"
 fi
