@@ -80,9 +80,9 @@ part() {
     tail -n 25 "$logs/$part.log" >&2
     exit 1
   fi
-  size=-
-  [ ${#files[@]} = 0 ] || size=$( (cd "$stage" && du -cb "${files[@]}") | tail -n 1 | cut -f1)
-  printf '%-12s %12s bytes %5s s  %s\n' "$part" "$size" "$(seconds "$t0")" "${files[*]}"
+  size=
+  [ ${#files[@]} = 0 ] || size="$( (cd "$stage" && du -cb "${files[@]}") | tail -n 1 | cut -f1) bytes"
+  printf '%-12s %5s s  %18s  %s\n' "$part" "$(seconds "$t0")" "$size" "${files[*]}"
 }
 
 native() {
@@ -193,4 +193,4 @@ mv "$stage" "$out"
 rm -rf "$out.old"
 trap - EXIT
 echo "Release $name: $(find "$out" -type f | wc -l) files, $(du -sb "$out" | cut -f1) bytes in $out ($(seconds "$started") s)"
-(cd "$out" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs ls -l --time-style=+ | awk '{printf "  %12s  %s\n", $5, $7}')
+(cd "$out" && find . -type f -printf '  %12s  %P\n' | LC_ALL=C sort -k 2)
