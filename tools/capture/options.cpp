@@ -12,7 +12,7 @@
 std::string captureUsage() {
     const std::string name = captureName();
     return "usage: " + name + " [--video FILE] [--frames DIR] [--audio FILE] [--from S] [--to S] [--fps N] [--scale K]\n" +
-           std::string(name.size() + 8, ' ') + "[--canvas WxH] [--at SECONDS --png FILE]... [--sheet FILE]\n";
+           std::string(name.size() + 8, ' ') + "[--at SECONDS --png FILE]... [--sheet FILE] [--canvas WxH]\n";
 }
 const char kCaptureHelp[] =
     "  --video FILE             the demo as a video, its format by the extension:\n"
