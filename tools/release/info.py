@@ -26,15 +26,15 @@ PLATFORMS = [
      "apt install ./zorvane_{v}_amd64.deb, then zorvane. Needs SDL 1.2 "
      "(sdl12-compat) and SDL_mixer 1.2, which apt brings along."),
     ("Windows (64-bit)", "zorvane-{v}-win64.zip",
-     "Unzip anywhere, run zorvane.exe. Windows 7 or later; nothing to install, "
-     "the libraries are built in."),
+     "Unzip anywhere, run zorvane.exe. Nothing to install: SDL, SDL_mixer and "
+     "the Ogg libraries are built in. Checked under wine."),
     ("GP2X", "zorvane-{v}-gp2x.zip",
      "Unzip to the SD card's root, choose zorvane/zorvane.gpe in the menu. "
      "Any firmware: one static ARMv4T program."),
     ("Web browser", "zorvane-{v}-web.zip",
      "Put the folder on any static HTTPS host (see its HOSTING.txt). "
-     "Any current Chrome, Firefox or Safari, also on phones; plays offline "
-     "once visited."),
+     "Tested in Chromium, Firefox and WebKit (Safari's engine), at phone and "
+     "desktop sizes; plays offline once visited."),
     ("From source", "zorvane-{v}-src.tar.gz",
      "Debian 12: bash scripts/play.sh builds and plays, bash scripts/test.sh "
      "tests. CMake, a C++17 compiler, SDL 1.2 and SDL_mixer 1.2."),
