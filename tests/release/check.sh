@@ -82,7 +82,7 @@ pack_zip "$work/pack-b/zorvane-$version" "$work/b.zip"
 cmp -s "$work/a.zip" "$work/b.zip"
 result $? "one folder packed twice gave two different zips"
 stamp=$(TZ=UTC unzip -Z -T "$work/a.zip" | awk '/^-/ { print $7 }' | LC_ALL=C sort -u)
-[ "$stamp" = "$(TZ=UTC date -d "@$((SOURCE_DATE_EPOCH / 2 * 2))" +%Y%m%d.%H%M%S)" ] # DOS times count in 2 s
+[ "$stamp" = "$(TZ=UTC date -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" +%Y%m%d.%H%M%S)" ] # DOS times count in 2 s; zip rounds up
 result $? "the zip's files carry other times than the commit's: $stamp"
 git archive --format=tar --prefix="zorvane-$version/" HEAD | gzip -9n >"$work/a.tar.gz"
 git archive --format=tar --prefix="zorvane-$version/" HEAD | gzip -9n >"$work/b.tar.gz"
