@@ -18,11 +18,7 @@ demo=$root/build-gp2x/demo
 run=$root/build/run
 start=$(date +%s)
 
-passed=0
-failed=0
-result() { # ok? name
-  if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $2"; fi
-}
+source scripts/lib.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -87,13 +83,7 @@ echo "disassembly: $(grep -cE '^ +[0-9a-f]+:' "$work/disassembly.txt") lines, $s
 arm() { (cd "$run" && SDL_VIDEODRIVER=dummy timeout 600 qemu-arm -cpu ti925t "$@"); }
 for suite in platform gfx font effects; do
   out=$(arm "$demo/tests/$suite/${suite}_tests" --gtest_brief=1 2>&1) || true
-  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' <<<"$out")
-  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' <<<"$out")
-  [ -n "$ok" ] || { echo "$out" | tail -n 20; bad=${bad:-1}; }
-  [ -z "$bad" ] || echo "$out" | grep -E '^\[  FAILED  \]|Failure' | head -n 20
-  passed=$((passed + ${ok:-0}))
-  failed=$((failed + ${bad:-0}))
-  echo "$suite tests under qemu-arm -cpu ti925t: ${ok:-0} passed, ${bad:-0} failed"
+  count_suite "$suite" "$out" "under qemu-arm -cpu ti925t"
 done
 native=$(cd "$run" && SDL_VIDEODRIVER=dummy ./framehash --every)
 cross=$(arm "$demo/run/framehash" --every)

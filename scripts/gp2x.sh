@@ -22,21 +22,9 @@ jobs=$(nproc)
 mode=${1:-}
 case "$mode" in "" | --test | --count) ;; *) echo "usage: bash scripts/gp2x.sh [--test | --count]" >&2; exit 2 ;; esac
 
+source scripts/lib.sh
 bash scripts/deps.sh
-need=()
-for p in gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user dpkg-dev zip unzip curl python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "These packages are missing and installing them needs root: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
-    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null; }
-fi
+need_packages gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user dpkg-dev zip unzip curl python3
 
 # Runs a build step, showing its output only when it fails.
 quiet() {

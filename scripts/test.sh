@@ -34,3 +34,8 @@ bash scripts/gp2x.sh --test
 
 # The browser: the page built for wasm, then the browser test in Chromium, Firefox and WebKit.
 bash scripts/web.sh --test
+
+# The release's cheap parts: the info files, checksums, archives packed twice, the
+# capture's 1080p canvas and the Windows program's time stamp (the whole release:
+# bash scripts/release.sh).
+bash tests/release/check.sh

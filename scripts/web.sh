@@ -37,23 +37,11 @@ for engine in "$@"; do
   esac
 done
 
+source scripts/lib.sh
 packages=(emscripten chromium)
 [ "$mode" = test ] && packages+=(firefox-esr webkit2gtk-driver xvfb xauth)
-need=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "These packages are missing and installing them needs root: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
-    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null; }
-fi
+command -v npm >/dev/null || packages+=(npm)
+need_packages "${packages[@]}"
 
 start=$(date +%s)
 

@@ -16,30 +16,9 @@ jobs=$(nproc)
 mode=${1:-}
 case "$mode" in "" | --test) ;; *) echo "usage: bash scripts/windows.sh [--test]" >&2; exit 2 ;; esac
 
+source scripts/lib.sh
 bash scripts/deps.sh
-need=()
-for p in g++-mingw-w64-x86-64-posix wine wine64 zip unzip xvfb xauth x11-utils dpkg-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "These packages are missing and installing them needs root: ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
-    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null; }
-fi
-
-# Runs a build step, showing its output only when it fails.
-quiet() {
-  local log
-  log=$(mktemp)
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; rm -f "$log"; exit 1; }
-  rm -f "$log"
-}
-seconds() { echo $(($(date +%s) - $1)); }
+need_packages g++-mingw-w64-x86-64-posix wine wine64 zip unzip xvfb xauth x11-utils dpkg-dev
 
 toolchain=$root/cmake/win64.cmake
 # The libraries, keyed by their recipe (the win64 part of clibs.sh) and the toolchain GoogleTest uses.
@@ -78,9 +57,10 @@ stage=build-win/stage/$name
 rm -rf build-win/stage "build-win/$name.zip"
 mkdir -p "$stage"
 cp -r build/run/gfx build/run/data build/run/quick5.ogg LICENSE "$stage/"
-x86_64-w64-mingw32-strip -o "$stage/zorvane.exe" build-win/demo/run/zorvane.exe
+# strip writes its own time into the PE header, or SOURCE_DATE_EPOCH's: 0, as the link left it.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$stage/zorvane.exe" build-win/demo/run/zorvane.exe
 sed "s/@VERSION@/$version/; s/\$/\r/" dist/windows/README.txt >"$stage/README.txt" # Notepad's line ends
-(cd build-win/stage && find "$name" -type f | LC_ALL=C sort | zip -q -X -@ "../$name.zip")
+pack_zip "$stage" "build-win/$name.zip" # the same bytes from every build of one commit
 echo "Windows package: build-win/$name.zip ($(stat -c %s "build-win/$name.zip") bytes;" \
   "zorvane.exe $(stat -c %s "$stage/zorvane.exe") bytes)"
 

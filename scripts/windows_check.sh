@@ -16,11 +16,7 @@ run=$root/build/run
 demo=$root/build-win/demo
 start=$(date +%s)
 
-passed=0
-failed=0
-result() { # ok? name
-  if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $2"; fi
-}
+source scripts/lib.sh
 
 # A prefix of our own, made afresh: without WINEPREFIX wine would quietly make ~/.wine.
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
@@ -42,13 +38,7 @@ echo "frames compared with the native build: $(wc -l <<<"$native") (every frame 
 
 for suite in platform gfx font effects; do
   out=$(win "$demo/tests/$suite/${suite}_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r') || true
-  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' <<<"$out")
-  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' <<<"$out")
-  [ -n "$ok" ] || { echo "$out" | tail -n 20; bad=${bad:-1}; }
-  [ -z "$bad" ] || echo "$out" | grep -E '^\[  FAILED  \]|Failure' | head -n 20
-  passed=$((passed + ${ok:-0}))
-  failed=$((failed + ${bad:-0}))
-  echo "$suite tests under wine: ${ok:-0} passed, ${bad:-0} failed"
+  count_suite "$suite" "$out" "under wine"
 done
 
 # The zip holds exactly the program, its assets, the licence and the note, in one folder.

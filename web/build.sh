@@ -22,7 +22,8 @@ mkdir -p "$obj" "$out"
 
 warn=(-Wall -Wextra -Werror)
 inc=(-I"$clibs/include/SDL" -I"$clibs/include" -I"$root/src/gfx" -I"$root/src/font" -I"$root/src/effects" -I"$root/src/demo" -I"$root/src/platform" -I"$root/tools/framehash")
-cxx=(emcc -O2 -std=c++17 "${warn[@]}" "${inc[@]}")
+# The clone's folder stays out of the page (assert's file names): any clone of one commit gives the same bytes.
+cxx=(emcc -O2 -std=c++17 -ffile-prefix-map="$root/"= "${warn[@]}" "${inc[@]}")
 
 # The .cpp files of library $2 as src/$1/CMakeLists.txt lists them, so the
 # page compiles exactly what the desktop's library holds.
@@ -41,12 +42,20 @@ wait "$first"
 
 exports='["_webStart","_webFrame","_webStop","_webRenderAt","_webFrameHashes","_webShowSeconds","_webMusicVolume","_webMusicFading","_webMusicPlaying","_webKey","_webAudioPull","_webTogglePause","_webPaused","_webSeek","_webScreenHash","_webScreenRGBA"]'
 # (The libraries are linked by path: emcc takes -lSDL for its own JavaScript SDL.)
-(cd "$run" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
+# Linked in the output folder under a plain name: the packager writes the
+# name it was given into zorvane.js, and a path would differ between clones.
+(cd "$out" && emcc -O2 "$obj"/*.o "$clibs"/lib/lib{SDL_mixer,vorbisfile,vorbis,ogg,SDL}.a \
   -sMODULARIZE=1 -sEXPORT_NAME=createZorvane -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS='["UTF8ToString"]' \
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 --no-entry \
-  --preload-file gfx --preload-file data --preload-file quick5.ogg \
-  -o "$out/zorvane.js")
+  --preload-file "$run/gfx@gfx" --preload-file "$run/data@data" --preload-file "$run/quick5.ogg@quick5.ogg" \
+  -o zorvane.js)
+# The packager also names the data with a random UUID (a key for a cache the
+# page does not use): one made from the data itself repeats with it.
+uuid=$(sha256sum "$out/zorvane.data" | cut -c1-32 | sed 's/\(.\{8\}\)\(.\{4\}\)\(.\{4\}\)\(.\{4\}\)/\1-\2-\3-\4-/')
+[ "$(grep -o '"package_uuid":"[0-9a-f-]*"' "$out/zorvane.js" | wc -l)" = 1 ] ||
+  { echo "web/build.sh: zorvane.js does not name its data package once" >&2; exit 1; }
+sed -i "s/\"package_uuid\":\"[0-9a-f-]*\"/\"package_uuid\":\"$uuid\"/" "$out/zorvane.js"
 cp "$here"/page/*.html "$here"/page/*.js "$here"/page/*.webmanifest "$icons"/icon-192.png "$icons"/icon-512.png "$out/"
 
 # The offline cache is named from the project's version (set once, in the

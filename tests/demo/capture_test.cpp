@@ -69,6 +69,23 @@ TEST_F(CaptureTool, bad_arguments_get_a_reason_and_the_usage_line) {
         {"--from 1 --video v.gif", "a GIF needs --from and --to"},
         {"--video a.mp4 --video b.mp4", "--video is given twice"},
         {"--frames ''", "--frames needs a non-empty name"},
+        // The canvas: two plain numbers joined by a lower-case x, room for the picture.
+        {"--canvas 1920 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 1920x --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas x1080 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 1920X1080 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 1920x1080x2 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 0x1080 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas +1920x1080 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas '1920 x1080' --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 16385x1080 --at 3 --png a.png", "--canvas wants WIDTHxHEIGHT"},
+        {"--canvas 1280x720 --video v.mp4", "--canvas 1280x720 is smaller than the picture at --scale 4 (1280x960)"},
+        {"--canvas 319x240 --at 3 --png a.png", "is smaller than the picture at --scale 1 (320x240)"},
+        {"--scale 2 --canvas 640x479 --frames f", "is smaller than the picture at --scale 2 (640x480)"},
+        {"--canvas 1921x1080 --video v.mp4", "a .mp4 video needs an even width and height"},
+        {"--canvas 1920x1081 --video v.webm", "a .webm video needs an even width and height"},
+        {"--canvas 1920x1080 --sheet s.png", "the sheet keeps its own layout"},
+        {"--canvas 1920x1080 --audio a.wav", "frames pictures: give --video, --frames or --at/--png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -127,6 +144,32 @@ TEST_F(CaptureTool, scale_repeats_each_pixel) {
             for (int c = 0; c < 3; ++c)
                 differing += scaled.rgb[(size_t(y) * 960 + x) * 3 + c] != frame.rgb[(size_t(y / 3) * 320 + x / 3) * 3 + c];
     EXPECT_EQ(differing, 0);
+}
+
+// An odd canvas (fine for a PNG): the margins' odd pixel goes right and down,
+// everything round the picture is black, and the picture is the scaled frame.
+TEST_F(CaptureTool, canvas_centres_the_scaled_picture_on_black) {
+    const std::string file = tempDir() + "/canvas.png";
+    RgbImage framed;
+    ASSERT_TRUE(captureToPng("--scale 3 --canvas 1001x725 --at 129.6 --png " + file, file, framed));
+    ASSERT_EQ(framed.w, 1001);
+    ASSERT_EQ(framed.h, 725);
+    const int left = 20, top = 2; // (1001 - 960) / 2, (725 - 720) / 2
+    frameAt(129600);
+    const RgbImage frame = surfaceRgb(demo.screen);
+    int differing = 0, litMargin = 0;
+    for (int y = 0; y < framed.h; ++y)
+        for (int x = 0; x < framed.w; ++x) {
+            const Uint8* p = &framed.rgb[(size_t(y) * framed.w + x) * 3];
+            const int px = x - left, py = y - top;
+            if (px < 0 || py < 0 || px >= 960 || py >= 720) {
+                litMargin += p[0] || p[1] || p[2];
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) differing += p[c] != frame.rgb[(size_t(py / 3) * 320 + px / 3) * 3 + c];
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(litMargin, 0);
 }
 
 TEST_F(CaptureTool, contact_sheet_holds_28_frames) {

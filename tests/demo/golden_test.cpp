@@ -21,8 +21,7 @@ namespace {
 
 std::string goldenDir() {
     if (const char* dir = std::getenv("GOLDEN_DIR")) return dir;
-    std::string here = __FILE__; // .../tests/demo/golden_test.cpp
-    return here.substr(0, here.rfind("/demo/")) + "/golden";
+    return DEMO_GOLDEN_DIR; // not from __FILE__: the build keeps the source folder's name out of it
 }
 
 void writeDiff(const RgbImage& actual, const RgbImage& golden, const std::string& path) {

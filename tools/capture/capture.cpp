@@ -128,7 +128,7 @@ static std::string secondsText(double s) {
 
 // Writes the PNG under the file's temporary name, then renames it. Each
 // failure names its own cause: a full disk often shows only at the last flush.
-static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error) {
+static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error, int canvasW = 0, int canvasH = 0) {
     std::string cause;
     const int fd = open(f.temp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
@@ -136,7 +136,7 @@ static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error)
         cause = std::strerror(errno);
         if (fd >= 0) close(fd);
     } else {
-        if (!pngWriteStream(s, file, scale)) cause = SDL_GetError();
+        if (!pngWriteStream(s, file, scale, canvasW, canvasH)) cause = SDL_GetError();
         if (std::fclose(file) != 0 && cause.empty()) cause = std::strerror(errno);
     }
     if (!cause.empty()) {
@@ -148,9 +148,10 @@ static bool writePng(SDL_Surface* s, SafeFile& f, int scale, std::string& error)
 }
 
 // One frame of --frames.
-static bool writeFrame(const std::string& dir, long long n, int scale, std::string& error) {
+static bool writeFrame(const CaptureOptions& opt, long long n, std::string& error) {
     SafeFile f;
-    return safeFileReserve(f, dir + "/" + frameName(n), error, false) && writePng(demo.screen, f, scale, error);
+    return safeFileReserve(f, opt.framesDir + "/" + frameName(n), error, false) &&
+           writePng(demo.screen, f, opt.scale, error, opt.canvasW, opt.canvasH);
 }
 
 // Waits for ffmpeg and, when the file is to be kept, puts it at its target.
@@ -178,7 +179,8 @@ static int startEncoders(Run& r, bool haveMusic) {
         const std::string cost =
             r.out.video->lossless ? losslessCostNote(r.opt.scale, r.range.last - r.range.first + 1, r.opt.fps) : "";
         if (!cost.empty()) say(kDone, cost);
-        const auto args = videoArguments(*r.out.video, r.out.videoFile.temp, r.opt.fps, r.opt.scale, r.range.sound, haveMusic);
+        const auto args = videoArguments(*r.out.video, r.out.videoFile.temp, r.opt.fps, r.opt.scale, r.range.sound,
+                                         haveMusic, r.opt.canvasW, r.opt.canvasH);
         if (!ffmpegStart(r.video, args, true, error)) return say(kFailed, error);
     }
     if (r.out.audio &&
@@ -198,7 +200,7 @@ static int takeShots(Run& r, long long n, bool last, size_t& next, size_t& nextF
         const Shot& s = shots[next++];
         if (s.tile >= 0) {
             sheetPlace(r.sheet, s.tile, demo.screen, demo.smallFont, static_cast<Uint32>(s.atUs / 1000));
-        } else if (!writePng(demo.screen, r.out.shotFiles[nextFile++], r.opt.scale, error)) {
+        } else if (!writePng(demo.screen, r.out.shotFiles[nextFile++], r.opt.scale, error, r.opt.canvasW, r.opt.canvasH)) {
             return say(kFailed, error);
         } else {
             std::printf("%s: frame at %u ms (tick %d)\n", s.file.c_str(), virtualMs, demo.tick);
@@ -224,7 +226,7 @@ static int render(Run& r) {
                 toRgb.convert(demo.screen, rgb.data());
                 if (!ffmpegWrite(r.video, rgb.data(), rgb.size())) status = say(kFailed, "ffmpeg stopped taking frames");
             }
-            if (!r.opt.framesDir.empty() && !writeFrame(r.opt.framesDir, n, r.opt.scale, error)) status = say(kFailed, error);
+            if (!r.opt.framesDir.empty() && !writeFrame(r.opt, n, error)) status = say(kFailed, error);
             progress.update(n - r.range.first + 1);
         }
         if (status == kDone) status = takeShots(r, n, last, next, nextFile);
@@ -238,7 +240,7 @@ static int render(Run& r) {
 static int finish(Run& r, int status) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count();
     const bool keep = status == kDone && !interrupted; // otherwise every file is abandoned
-    const int w = 320 * r.opt.scale, h = 240 * r.opt.scale;
+    const int w = r.opt.canvasW ? r.opt.canvasW : 320 * r.opt.scale, h = r.opt.canvasH ? r.opt.canvasH : 240 * r.opt.scale;
     const double seconds = double(r.range.last - r.range.first + 1) / r.opt.fps;
     std::string error;
     if (r.out.video) {

@@ -37,6 +37,7 @@ struct Shot {
 struct CaptureOptions {
     int fps = 0;   // 0: the output's own default (60, or 25 for a GIF)
     int scale = 0; // 0: the output's own default (4 for video, 2 for a GIF, 1 for PNG)
+    int canvasW = 0, canvasH = 0; // 0: the scaled picture's own size, no margins
     long long fromUs = 0;
     long long toUs = -1; // -1: to the end of the show
     bool haveFrom = false, haveTo = false;
@@ -58,6 +59,12 @@ extern const char kCaptureHelp[]; // what each option does, after the usage line
 // Fills `out` from the arguments; false with a one-line reason in `error`.
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string& error);
 
+// Where a picture of `picture` pixels starts on a canvas of `canvas`: centred,
+// the odd pixel of the margins after it. With evenOnly the start is rounded
+// down to even, as a yuv420p frame shares each colour between pixel pairs: a
+// picture at an odd start would bleed its edge colour into the margin.
+int canvasOffset(int canvas, int picture, bool evenOnly);
+
 // --- output formats (formats.cpp) --------------------------------------------
 enum class OutputKind { Video, Audio };
 
@@ -68,6 +75,7 @@ struct Format {
     const char* label;   // what the final line says it is
     bool lossless;       // the frames go in as RGB and come out exactly
     bool palette;        // an animated GIF: one palette for the clip, no sound
+    bool yuv420;         // colour in pixel pairs: the canvas and its margins must be even
 };
 
 // What `frames` of a lossless video at `scale` will cost in size and processor
@@ -90,9 +98,10 @@ extern const char kMusicFile[];
 
 // ffmpeg's arguments after the program name. A video reads raw rgb24
 // 320x240 frames from its standard input; the music is added when haveMusic
-// (otherwise a silent track), except in a GIF.
+// (otherwise a silent track), except in a GIF. With a canvas (canvasW and
+// canvasH > 0) the scaled picture is centred on black in a frame of that size.
 std::vector<std::string> videoArguments(const Format& f, const std::string& file, int fps, int scale,
-                                        const SoundCut& sound, bool haveMusic);
+                                        const SoundCut& sound, bool haveMusic, int canvasW = 0, int canvasH = 0);
 std::vector<std::string> audioArguments(const Format& f, const std::string& file, const SoundCut& sound);
 
 // --- ffmpeg without a shell (ffmpeg.cpp) --------------------------------------

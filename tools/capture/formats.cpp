@@ -8,14 +8,14 @@ const char kMusicFile[] = "quick5.ogg";
 constexpr int kFadeMs = 2000;
 
 static const Format kFormats[] = {
-    {".mp4", OutputKind::Video, "mp4", "H.264 + AAC", false, false},
-    {".webm", OutputKind::Video, "webm", "VP9 + Opus", false, false},
-    {".mkv", OutputKind::Video, "matroska", "FFV1 + FLAC, lossless", true, false},
-    {".gif", OutputKind::Video, "gif", "animated GIF", false, true},
-    {".wav", OutputKind::Audio, "wav", "PCM 16-bit", false, false},
-    {".flac", OutputKind::Audio, "flac", "FLAC", false, false},
-    {".ogg", OutputKind::Audio, "ogg", "Vorbis", false, false},
-    {".opus", OutputKind::Audio, "opus", "Opus", false, false},
+    {".mp4", OutputKind::Video, "mp4", "H.264 + AAC", false, false, true},
+    {".webm", OutputKind::Video, "webm", "VP9 + Opus", false, false, true},
+    {".mkv", OutputKind::Video, "matroska", "FFV1 + FLAC, lossless", true, false, false},
+    {".gif", OutputKind::Video, "gif", "animated GIF", false, true, false},
+    {".wav", OutputKind::Audio, "wav", "PCM 16-bit", false, false, false},
+    {".flac", OutputKind::Audio, "flac", "FLAC", false, false, false},
+    {".ogg", OutputKind::Audio, "ogg", "Vorbis", false, false, false},
+    {".opus", OutputKind::Audio, "opus", "Opus", false, false, false},
 };
 
 static std::string extensionOf(const std::string& file) {
@@ -69,22 +69,47 @@ static std::vector<std::string> audioCodec(const Format& f) {
     return {"-c:a", "flac"}; // .mkv and .flac: the demo's own 22050 Hz, every sample
 }
 
+int canvasOffset(int canvas, int picture, bool evenOnly) {
+    const int at = (canvas - picture) / 2;
+    return evenOnly ? at & ~1 : at;
+}
+
+// The picture scaled up, then (with a canvas) padded with black around it; the
+// padding is done in RGB before any colour conversion, so the margins are
+// the same black as the demo's own.
+static std::string upscale(const Format& f, int scale, int canvasW, int canvasH) {
+    const std::string k = std::to_string(scale);
+    std::string up = "scale=iw*" + k + ":ih*" + k + ":flags=neighbor";
+    if (canvasW > 0 && canvasH > 0)
+        up += ",pad=" + std::to_string(canvasW) + ":" + std::to_string(canvasH) + ":" +
+              std::to_string(canvasOffset(canvasW, 320 * scale, f.yuv420)) + ":" +
+              std::to_string(canvasOffset(canvasH, 240 * scale, f.yuv420)) + ":black";
+    return up;
+}
+
 // Flat pixel art scaled by whole factors: x264's fastest analysis loses little
 // on it, CABAC and B-frames buy a third of the size back for a tenth more
-// time, and without the deblocking filter the pixel edges stay sharp.
-static std::vector<std::string> videoCodec(const Format& f, int scale) {
-    const std::string k = std::to_string(scale);
-    const std::string up = "scale=iw*" + k + ":ih*" + k + ":flags=neighbor";
+// time, and without the deblocking filter the pixel edges stay sharp. The
+// 8x8 transform makes it H.264 High, the profile video sites and browsers
+// expect, at no cost worth measuring on flat colour. One
+// encoder thread: x264's output then depends on nothing but its input, so two
+// captures of one build give the same bytes (it costs little, as the capture
+// draws the frames on one core anyway).
+static std::vector<std::string> videoCodec(const Format& f, int scale, int canvasW, int canvasH) {
+    const std::string up = upscale(f, scale, canvasW, canvasH);
+    const bool padded = canvasW > 0 && canvasH > 0;
     const std::string ext = f.ext;
     const std::vector<std::string> bt709 = {"-colorspace", "bt709", "-color_primaries", "bt709",
                                             "-color_trc", "bt709", "-color_range", "tv"};
+    // Without a canvas the scale filter converts the colours in the same pass.
+    const std::string toYuv =
+        std::string(padded ? ",scale=flags=neighbor:" : ":") + "out_color_matrix=bt709:out_range=tv,format=yuv420p";
     std::vector<std::string> a;
     if (ext == ".mp4") {
-        a = {"-vf", up + ":out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libx264",
-             "-preset", "ultrafast", "-x264-params", "cabac=1:bframes=3:b-adapt=0", "-crf", "16",
-             "-movflags", "+faststart"};
+        a = {"-vf", up + toYuv, "-c:v", "libx264", "-preset", "ultrafast", "-x264-params",
+             "cabac=1:bframes=3:b-adapt=0:8x8dct=1:threads=1", "-crf", "16", "-movflags", "+faststart"};
     } else if (ext == ".webm") {
-        a = {"-vf", up + ":out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libvpx-vp9",
+        a = {"-vf", up + toYuv, "-c:v", "libvpx-vp9",
              "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-crf", "24", "-b:v", "0"};
     } else if (ext == ".mkv") {
         return {"-vf", up + ",format=bgr0", "-c:v", "ffv1", "-level", "3", "-slices", "4", "-g", "60"};
@@ -101,7 +126,7 @@ static std::vector<std::string> prologue() {
 }
 
 std::vector<std::string> videoArguments(const Format& f, const std::string& file, int fps, int scale,
-                                        const SoundCut& sound, bool haveMusic) {
+                                        const SoundCut& sound, bool haveMusic, int canvasW, int canvasH) {
     std::vector<std::string> a = prologue();
     const std::string rate = std::to_string(fps);
     for (const char* s : {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x240", "-framerate"}) a.push_back(s);
@@ -113,7 +138,7 @@ std::vector<std::string> videoArguments(const Format& f, const std::string& file
         const std::vector<std::string> c = audioCodec(f);
         a.insert(a.end(), c.begin(), c.end());
     }
-    const std::vector<std::string> v = videoCodec(f, scale);
+    const std::vector<std::string> v = videoCodec(f, scale, canvasW, canvasH);
     a.insert(a.end(), v.begin(), v.end());
     a.insert(a.end(), {"-f", f.muxer, file});
     return a;

@@ -12,7 +12,7 @@
 std::string captureUsage() {
     const std::string name = captureName();
     return "usage: " + name + " [--video FILE] [--frames DIR] [--audio FILE] [--from S] [--to S] [--fps N] [--scale K]\n" +
-           std::string(name.size() + 8, ' ') + "[--at SECONDS --png FILE]... [--sheet FILE]\n";
+           std::string(name.size() + 8, ' ') + "[--at SECONDS --png FILE]... [--sheet FILE] [--canvas WxH]\n";
 }
 const char kCaptureHelp[] =
     "  --video FILE             the demo as a video, its format by the extension:\n"
@@ -28,6 +28,10 @@ const char kCaptureHelp[] =
     "  --fps N                  frames per second of the virtual clock (1-1000; default 60, 25 for a GIF)\n"
     "  --scale K                nearest-neighbour scale (1-16; default 4 for a video, 2 for a GIF,\n"
     "                           1 for pictures alone; one scale for every output of a run)\n"
+    "  --canvas WxH             the scaled picture centred on black in frames of W by H pixels\n"
+    "                           (1920x1080: the x4 picture for a 1080p video); for --video,\n"
+    "                           --frames and --png, at least the picture's size; even for\n"
+    "                           .mp4 and .webm, whose colour comes in pixel pairs\n"
     "Numbers are plain decimals, as the demo reads them: N and K are digits (4), seconds digits\n"
     "with at most one point (12 or 12.5); no sign, exponent or blank. The assets are found as the\n"
     "demo finds them (the current folder, the program's folder, ../share/zorvane beside it); files\n"
@@ -36,6 +40,7 @@ const char kCaptureHelp[] =
 
 constexpr double kMaxSeconds = 100000; // far past the end; keeps the microseconds in range
 constexpr size_t kMaxDigits = 12;      // more would only be leading zeros or out of range
+constexpr int kMaxCanvas = 16384;      // beyond any video size; keeps a frame's bytes in range
 
 static bool parseInt(const char* text, int lo, int hi, int& out) {
     if (!isPlainDecimal(text, false) || std::strlen(text) > kMaxDigits) return false;
@@ -52,6 +57,31 @@ static bool parseSeconds(const char* text, long long& us) {
     if (errno || !(v >= 0) || v > kMaxSeconds) return false;
     us = std::llround(v * 1e6);
     return true;
+}
+
+// "1920x1080": two plain whole numbers joined by one x.
+static bool parseCanvas(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const std::string left = text.substr(0, x), right = text.substr(x + 1);
+    return parseInt(left.c_str(), 1, kMaxCanvas, w) && parseInt(right.c_str(), 1, kMaxCanvas, h);
+}
+
+// What is wrong with the canvas for these outputs at this scale, or empty.
+static std::string checkCanvas(const CaptureOptions& o) {
+    if (o.canvasW == 0) return "";
+    const std::string canvas = "--canvas " + std::to_string(o.canvasW) + "x" + std::to_string(o.canvasH);
+    if (!o.sheetFile.empty()) return canvas + ": the sheet keeps its own layout; capture it in a run of its own";
+    if (o.videoFile.empty() && o.framesDir.empty() && o.shots.empty())
+        return canvas + " frames pictures: give --video, --frames or --at/--png";
+    const int w = 320 * o.scale, h = 240 * o.scale;
+    if (o.canvasW < w || o.canvasH < h)
+        return canvas + " is smaller than the picture at --scale " + std::to_string(o.scale) + " (" +
+               std::to_string(w) + "x" + std::to_string(h) + ")";
+    const Format* f = o.videoFile.empty() ? nullptr : formatFor(o.videoFile, OutputKind::Video);
+    if (f && f->yuv420 && (o.canvasW % 2 || o.canvasH % 2))
+        return canvas + ": a " + f->ext + " video needs an even width and height";
+    return "";
 }
 
 // What is wrong with the combination, or empty.
@@ -79,7 +109,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
             return true;
         }
         static const char* const kTakesValue[] = {"--at",    "--png",  "--video", "--frames", "--audio",
-                                                  "--sheet", "--from", "--to",    "--fps",    "--scale"};
+                                                  "--sheet", "--from", "--to",    "--fps",    "--scale", "--canvas"};
         if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) == std::end(kTakesValue)) {
             error = "unknown argument '" + arg + "'";
             return false;
@@ -124,6 +154,11 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
                 return false;
             }
             slot = v;
+        } else if (arg == "--canvas") {
+            if (!parseCanvas(v, out.canvasW, out.canvasH)) {
+                error = "--canvas wants WIDTHxHEIGHT, whole numbers from 1 to 16384 as 1920x1080, not '" + v + "'";
+                return false;
+            }
         } else if (arg == "--fps") {
             if (!parseInt(value, 1, 1000, out.fps)) {
                 error = "--fps wants a whole number from 1 to 1000, not '" + v + "'";
@@ -149,5 +184,6 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& out, std::string
     const bool gif = f && f->palette;
     if (out.fps == 0) out.fps = gif ? 25 : 60; // GIF delays are in 1/100 s: 25 fps is exact
     if (out.scale == 0) out.scale = gif ? 2 : out.videoFile.empty() ? 1 : 4;
-    return true;
+    error = checkCanvas(out);
+    return error.empty();
 }

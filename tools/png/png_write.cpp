@@ -29,15 +29,23 @@ void onPngError(png_structp png, png_const_charp message) {
 void onPngWarning(png_structp, png_const_charp) {} // a library does not print
 } // namespace
 
-bool pngWriteStream(SDL_Surface* s, FILE* file, int scale) {
+bool pngWriteStream(SDL_Surface* s, FILE* file, int scale, int canvasW, int canvasH) {
     if (!s || !file || scale < 1 || s->w <= 0 || s->h <= 0) {
         SDL_SetError("nothing to write");
         return false;
     }
-    const int w = s->w * scale;
-    const int h = s->h * scale;
+    const int w = canvasW > 0 ? canvasW : s->w * scale;
+    const int h = canvasH > 0 ? canvasH : s->h * scale;
+    if (w < s->w * scale || h < s->h * scale) {
+        SDL_SetError("the canvas %dx%d is smaller than the picture %dx%d", w, h, s->w * scale, s->h * scale);
+        return false;
+    }
+    const int left = (w - s->w * scale) / 2, top = (h - s->h * scale) / 2;
+    const int bottom = h - top - s->h * scale;
     // Made before setjmp, so that a longjmp from libpng skips no destructor.
-    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    // The margins stay black: only the picture's columns are written below.
+    std::vector<png_byte> row(static_cast<size_t>(w) * 3, 0);
+    const std::vector<png_byte> black(row);
     PngFailure failure;
     volatile bool locked = false; // changed after setjmp, read after its longjmp
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
@@ -52,6 +60,7 @@ bool pngWriteStream(SDL_Surface* s, FILE* file, int scale) {
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    for (int y = 0; y < top; ++y) png_write_row(png, black.data());
     gfxLockIfNeeded(s);
     locked = true;
     for (int y = 0; y < s->h; ++y) {
@@ -59,7 +68,7 @@ bool pngWriteStream(SDL_Surface* s, FILE* file, int scale) {
             Uint8 r, g, b;
             SDL_GetRGB(gfxGetPixel(s, x, y), s->format, &r, &g, &b);
             for (int k = 0; k < scale; ++k) {
-                png_byte* p = &row[(static_cast<size_t>(x) * scale + k) * 3];
+                png_byte* p = &row[(static_cast<size_t>(left) + static_cast<size_t>(x) * scale + k) * 3];
                 p[0] = r;
                 p[1] = g;
                 p[2] = b;
@@ -69,6 +78,7 @@ bool pngWriteStream(SDL_Surface* s, FILE* file, int scale) {
     }
     gfxUnlockIfNeeded(s);
     locked = false;
+    for (int y = 0; y < bottom; ++y) png_write_row(png, black.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file) != 0 || std::ferror(file)) {

@@ -12,6 +12,9 @@ bool pngWriteSurface(SDL_Surface* s, const char* path, int scale = 1);
 
 // The same into an open stream, flushed but left open. A failed write sets
 // SDL_GetError() to its own cause (strerror of errno, "No space left on device").
-bool pngWriteStream(SDL_Surface* s, FILE* file, int scale = 1);
+// With a canvas (canvasW, canvasH > 0) the scaled picture sits centred on
+// black in an image of that size (its margins' odd pixel on the right and at
+// the bottom); a canvas smaller than the scaled picture is refused.
+bool pngWriteStream(SDL_Surface* s, FILE* file, int scale = 1, int canvasW = 0, int canvasH = 0);
 
 #endif
