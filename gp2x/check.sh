@@ -192,6 +192,11 @@ out=$(bash gp2x/harness/test_harness.sh 2>&1)
 result $? "the harness's own checks: $(tail -n 3 <<<"$out")"
 echo "the harness's own checks: $(tail -n 1 <<<"$out")"
 
+# The ARM920T cycle model against its hand-counted probe loops.
+out=$(bash tools/armcycles/test_probes.sh 2>&1)
+result $? "the cycle model's probes: $(grep '^FAIL' <<<"$out" | head -n 3)"
+echo "the cycle model's probes: $(tail -n 1 <<<"$out")"
+
 echo "GP2X checks took $(($(date +%s) - start)) s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

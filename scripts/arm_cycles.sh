@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a static ARMv4T Linux program under qemu-arm with the ARM920T cycle model and prints its six counts.
+#
+#   bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... -- PROGRAM [ARGS...]
+#
+# --uncached names an address range (hex or decimal, end excluded) that is
+# mapped uncached but buffered, as the screen is; the model also learns the
+# program's own mmap2 of /dev/fb* (uncached, buffered) and /dev/mem
+# (uncached, unbuffered, as Linux 2.4 maps memory above the kernel's).
+# The program's own output passes through; the counts come after it:
+# instructions, cycles, icache-misses, dcache-misses,
+# write-buffer-stall-cycles, tlb-misses (the main thread, start to exit).
+# The plugin (tools/armcycles) is built on first use into build-armcycles/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+memory=typical
+extra=""
+usage() { echo "usage: bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... -- PROGRAM [ARGS...]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case $1 in
+    --memory) [ $# -ge 2 ] || usage; memory=$2; shift 2 ;;
+    --uncached)
+      [ $# -ge 2 ] || usage
+      [[ $2 =~ ^(0x[0-9a-fA-F]+|[0-9]+)-(0x[0-9a-fA-F]+|[0-9]+)$ ]] ||
+        { echo "arm_cycles.sh: --uncached wants START-END, not '$2'" >&2; exit 2; }
+      extra+=",uncached=$2"
+      shift 2 ;;
+    --) shift; break ;;
+    *) usage ;;
+  esac
+done
+[ $# -ge 1 ] || usage
+case $memory in fast | typical | slow) ;; *) echo "arm_cycles.sh: --memory must be fast, typical or slow, not '$memory'" >&2; exit 2 ;; esac
+[ -f "$1" ] || { echo "arm_cycles.sh: no program '$1'" >&2; exit 2; }
+command -v qemu-arm >/dev/null || { echo "arm_cycles.sh: qemu-arm is missing (apt-get install qemu-user)" >&2; exit 2; }
+
+out=${ARMCYCLES_BUILD:-$root/build-armcycles}
+mkdir -p "$out"
+plugin=$out/armcycles.so
+if [ ! -f "$plugin" ] || [ "$root/tools/armcycles/armcycles.c" -nt "$plugin" ]; then
+  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "$root/tools/armcycles/armcycles.c" -o "$plugin.tmp.$$"
+  mv "$plugin.tmp.$$" "$plugin"
+fi
+
+# The counts go to a log file: qemu's log on stderr is lost when a program
+# ends with the plain exit call, as the handheld's programs do.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+qemu-arm -cpu ti925t -plugin "$plugin,params=$root/tools/armcycles/arm920t.txt,memory=$memory$extra" \
+  -d plugin -D "$log" "$@" || status=$?
+if ! grep -q '^tlb-misses ' "$log"; then
+  echo "arm_cycles.sh: the model printed no counts (status $status): $(head -c 300 "$log")" >&2
+  exit 1
+fi
+cat "$log"
+exit "$status"
