@@ -37,8 +37,12 @@ command -v qemu-arm >/dev/null || { echo "arm_cycles.sh: qemu-arm is missing (ap
 out=${ARMCYCLES_BUILD:-$root/build-armcycles}
 mkdir -p "$out"
 plugin=$out/armcycles.so
-if [ ! -f "$plugin" ] || [ "$root/tools/armcycles/armcycles.c" -nt "$plugin" ]; then
-  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "$root/tools/armcycles/armcycles.c" -o "$plugin.tmp.$$"
+sources=("$root"/tools/armcycles/{armcycles,phases,timed,timed_clock}.c)
+stale=0
+[ -f "$plugin" ] || stale=1
+for f in "${sources[@]}" "$root"/tools/armcycles/*.h; do [ "$f" -nt "$plugin" ] && stale=1; done
+if [ $stale = 1 ]; then
+  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "${sources[@]}" -o "$plugin.tmp.$$" -ldl
   mv "$plugin.tmp.$$" "$plugin"
 fi
 
