@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs a static ARMv4T Linux program under qemu-arm with the ARM920T cycle model and prints its six counts.
 #
-#   bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... -- PROGRAM [ARGS...]
+#   bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... [--profile OUT]
+#                              -- PROGRAM [ARGS...]
 #
 # --uncached names an address range (hex or decimal, end excluded) that is
 # mapped uncached but buffered, as the screen is; the model also learns the
 # program's own mmap2 of /dev/fb* (uncached, buffered) and /dev/mem
 # (uncached, unbuffered, as Linux 2.4 maps memory above the kernel's).
+# --profile writes to OUT each function's cycles and instructions, heaviest
+# first, from PROGRAM's symbols (it must not be stripped).
 # The program's own output passes through; the counts come after it:
 # instructions, cycles, icache-misses, dcache-misses,
 # write-buffer-stall-cycles, tlb-misses (the main thread, start to exit).
@@ -15,7 +18,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 memory=typical
 extra=""
-usage() { echo "usage: bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... -- PROGRAM [ARGS...]" >&2; exit 2; }
+profile=""
+usage() { echo "usage: bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... [--profile OUT] -- PROGRAM [ARGS...]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
     --memory) [ $# -ge 2 ] || usage; memory=$2; shift 2 ;;
@@ -25,6 +29,7 @@ while [ $# -gt 0 ]; do
         { echo "arm_cycles.sh: --uncached wants START-END, not '$2'" >&2; exit 2; }
       extra+=",uncached=$2"
       shift 2 ;;
+    --profile) [ $# -ge 2 ] || usage; profile=$2; shift 2 ;;
     --) shift; break ;;
     *) usage ;;
   esac
@@ -46,10 +51,24 @@ if [ $stale = 1 ]; then
   mv "$plugin.tmp.$$" "$plugin"
 fi
 
+if [ -n "$profile" ]; then
+  touch "$profile" 2>/dev/null || { echo "arm_cycles.sh: cannot write the profile '$profile'" >&2; exit 2; }
+  profile=$(cd "$(dirname "$profile")" && pwd)/$(basename "$profile")
+  symbols=$(mktemp)
+  # functions with a size: "START SIZE NAME"
+  arm-none-eabi-nm -S --defined-only "$1" 2>/dev/null | awk 'NF == 4 && $3 ~ /^[tTwW]$/ { print $1, $2, $4 }' >"$symbols"
+  if [ ! -s "$symbols" ]; then
+    rm -f "$symbols"
+    echo "arm_cycles.sh: '$1' has no function symbols for --profile (is it stripped?)" >&2
+    exit 2
+  fi
+  extra+=",symbols=$symbols,profile=$profile"
+fi
+
 # The counts go to a log file: qemu's log on stderr is lost when a program
 # ends with the plain exit call, as the handheld's programs do.
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log" ${symbols:+"$symbols"}' EXIT
 status=0
 qemu-arm -cpu ti925t -plugin "$plugin,params=$root/tools/armcycles/arm920t.txt,memory=$memory$extra" \
   -d plugin -D "$log" "$@" || status=$?

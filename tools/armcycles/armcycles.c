@@ -8,6 +8,8 @@
  * as wanted) adds a range mapped uncached and buffered, as the screen is;
  * phases=TABLE,cycles=FILE make the run a timed one (timed.h): the model's
  * cycles become the program's clock, and each flip a line of FILE.
+ * symbols=FILE (lines "START SIZE NAME" in hex, as nm -S prints them) with
+ * profile=OUT writes the cycles and instructions of each function to OUT.
  *
  * How the time is kept:
  * - Each translated block is decoded once. Its pipeline cost (issue cycles
@@ -30,8 +32,9 @@
  *   otherwise the plugin reads Rs from qemu's CPU state, once it has found
  *   where qemu keeps the registers (see calibrate()); until then, or if it
  *   never does, `mul_unknown_m` of the memory setting decides.
- * - Interlocks across blocks are not counted (blocks end at branches, whose
- *   3 cycles hide a load's latency anyway).
+ * - Interlocks across blocks: a load near a block's end whose result the next
+ *   block's first instructions read is counted at that block's start (the
+ *   next block's head is its own; a conditional load's tail is not carried).
  */
 #include <inttypes.h>
 #include <stdbool.h>
@@ -101,12 +104,9 @@ __attribute__((visibility("default"))) int qemu_plugin_version = 1;
 /* ---- parameters ---- */
 
 struct params {
-    int bus_ratio, sync, trcd, cas, word_beats, twr, walk_reads, mul_unknown_m;
+    int bus_ratio, sync, trcd, trp, cas, word_beats, twr, open_rows, walk_reads, mul_unknown_m;
     /* derived, core cycles */
-    int fill;       /* one 32-byte line from SDRAM */
-    int read1;      /* one word, uncached */
-    int write_addr; /* a write buffer entry's fixed part */
-    int write_word; /* each word of it */
+    int write_word; /* each word of a write after the first */
     int walk;       /* a TLB miss's page walk */
 };
 static struct params P;
@@ -173,7 +173,37 @@ struct tb_rec {
     uint32_t tlb_slot;
     int phase_entry;      /* timed runs: the phase this block's function is, or -1 */
     uint32_t call_return; /* timed runs: where the call this block makes returns, or 0 */
+    struct symbol *symbol; /* the function it lies in, when a profile is asked for */
+    /* Loads whose results are still on their way when the block ends, and what the
+       next block's first instructions read: an interlock may straddle the two. */
+    uint8_t late[16];      /* cycles after the block's end (its final branch not taken) each register is ready */
+    uint16_t head_src[3];  /* registers read by its first three instructions */
+    uint8_t head_pre[3];   /* cycles into the block each of them issues */
 };
+
+/* ---- the profile: cycles by function, from the unstripped program's symbols ---- */
+
+struct symbol {
+    uint32_t start, end;
+    char name[100];
+    uint64_t cycles, instructions;
+};
+static struct symbol *symbols;
+static size_t n_symbols;
+static struct symbol outside = {0, 0, "(no symbol)", 0, 0};
+static const char *profile_path;
+static struct symbol *charged; /* the function the clock has been running for */
+static uint64_t charged_since;
+
+static struct symbol *symbol_at(uint32_t a) {
+    size_t lo = 0, hi = n_symbols;
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (symbols[mid].start <= a) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo && a < symbols[lo - 1].end ? &symbols[lo - 1] : &outside;
+}
 
 static const struct tb_rec *prev_tb;
 static uint64_t tb_t0;      /* the clock when the current block started */
@@ -183,6 +213,11 @@ static const struct insn_rec *last_insn;
 static int last_entry;      /* write buffer slot of the last store, for STM's later words */
 
 static int multiplier_m(uint32_t rs, bool is_signed);
+
+static int fail(const char *what) {
+    fprintf(stderr, "armcycles: %s\n", what);
+    return -1;
+}
 
 static void add_range(uint32_t start, uint32_t end, bool bufferable) {
     if (n_uncached == (int)(sizeof uncached / sizeof uncached[0]) || end <= start) return;
@@ -216,6 +251,29 @@ static bool tlb_hit(struct tlb *t, uint32_t a, uint32_t *hint) {
     return false;
 }
 
+/* ---- the SDRAM: 4 banks; a row is 2 KB (512 columns of 32 bits), the bank the 2 bits above ---- */
+
+static uint32_t open_row[4]; /* row + 1 of each bank, 0 when none is open */
+
+/* Bus cycles before the access to a can start, leaving its row open if the controller does. */
+static int activate(uint32_t a) {
+    if (!P.open_rows) return P.trcd; /* closed after every access: every access opens its row */
+    uint32_t bank = (a >> 11) & 3, row = (a >> 13) + 1;
+    if (open_row[bank] == row) return 0;
+    int c = (open_row[bank] ? P.trp : 0) + P.trcd;
+    open_row[bank] = row;
+    return c;
+}
+
+static int read_cost(uint32_t a, int words) {
+    return P.sync + P.bus_ratio * (activate(a) + P.cas + words * P.word_beats);
+}
+
+/* The first word of a write entry; each further word costs P.write_word. */
+static int write_cost(uint32_t a) {
+    return P.sync + P.bus_ratio * (activate(a) + (P.open_rows ? 0 : P.twr) + P.word_beats);
+}
+
 /* ---- the bus ---- */
 
 /* Waits (from time t) until every buffered write has reached memory; returns the time it is free. */
@@ -242,7 +300,7 @@ static void retire(uint64_t t) {
 }
 
 /* A buffered store of one word at time t: returns the core's stall while the buffer is full. */
-static uint64_t buffer_store_at(uint64_t t, bool continues) {
+static uint64_t buffer_store_at(uint64_t t, uint32_t a, bool continues) {
     uint64_t t0 = t;
     retire(t);
     if (continues && wb_count && last_entry == ((wb_head + wb_count - 1) & 3)) {
@@ -264,7 +322,7 @@ static uint64_t buffer_store_at(uint64_t t, bool continues) {
     }
     int e = (wb_head + wb_count) & 3;
     uint64_t start = bus_free > t ? bus_free : t;
-    wb_done[e] = start + (uint64_t)P.write_addr + (uint64_t)P.write_word;
+    wb_done[e] = start + (uint64_t)write_cost(a);
     wb_words[e] = 1;
     bus_free = wb_done[e];
     ++wb_count;
@@ -274,8 +332,8 @@ static uint64_t buffer_store_at(uint64_t t, bool continues) {
 }
 
 /* The same, counting the wait as the write buffer's. */
-static uint64_t buffer_store(uint64_t t, bool continues) {
-    uint64_t stall = buffer_store_at(t, continues);
+static uint64_t buffer_store(uint64_t t, uint32_t a, bool continues) {
+    uint64_t stall = buffer_store_at(t, a, continues);
     model.wb_stall += stall;
     return stall;
 }
@@ -323,7 +381,7 @@ static int calib_samples, calib_registered;
 static uint32_t calib_rn_seen;
 static uint32_t calib_cand[256];
 static int calib_n;
-#define CALIB_SPAN 16384 /* bytes of CPU state searched */
+#define CALIB_SPAN 8192 /* bytes of CPU state searched (qemu 7.2 keeps r0 at 832; the state is far larger) */
 
 static void regs_give_up(const char *why) {
     regs_lost = true;
@@ -392,7 +450,7 @@ static void fetch_lines(struct tb_rec *tb) {
                 uint32_t old;
                 slot = cache_fill(&icache, line, &old);
                 ++model.icache_misses;
-                t += memory_read(t, P.fill, 0);
+                t += memory_read(t, read_cost(line, 8), 0);
             }
             if (k < 4) tb->islot[k] = slot;
         }
@@ -404,9 +462,29 @@ static void fetch_lines(struct tb_rec *tb) {
 static void block_entered(unsigned int vcpu, void *data) {
     if (vcpu != 0) return;
     struct tb_rec *tb = data;
-    if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) model.cycles -= prev_tb->refund;
+    uint32_t fell_through = 0;
+    if (prev_tb && prev_tb->refund && tb->vaddr == prev_tb->end) {
+        model.cycles -= prev_tb->refund;
+        fell_through = prev_tb->refund;
+    }
+    if (prev_tb) {
+        /* a taken branch's extra cycles cover part of the wait */
+        uint32_t covered = fell_through ? 0 : prev_tb->refund, wait = 0;
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t m = tb->head_src[k]; m; m &= m - 1) {
+                uint32_t late = prev_tb->late[__builtin_ctz(m)];
+                if (late > covered + tb->head_pre[k] + wait) wait = late - covered - tb->head_pre[k];
+            }
+        model.cycles += wait;
+    }
     prev_tb = tb;
     if (timed_on()) timed_block(tb->vaddr, tb->phase_entry, tb->call_return, model.cycles);
+    if (tb->symbol) {
+        if (charged) charged->cycles += model.cycles - charged_since;
+        charged = tb->symbol;
+        charged_since = model.cycles;
+        charged->instructions += tb->n_insns;
+    }
     model.instructions += tb->n_insns;
     fetch_lines(tb);
     tb_t0 = model.cycles;
@@ -434,9 +512,9 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
     const struct range *r = n_uncached ? uncached_at(a) : NULL;
     uint32_t line = a & ~31u;
     if (r) {
-        if (!store) stall += memory_read(t + stall, P.read1, 0);
-        else if (r->bufferable) stall += buffer_store(t + stall, more);
-        else stall += memory_read(t + stall, P.write_addr + P.write_word, 0);
+        if (!store) stall += memory_read(t + stall, read_cost(a, 1), 0);
+        else if (r->bufferable) stall += buffer_store(t + stall, a, more);
+        else stall += memory_read(t + stall, write_cost(a), 0);
     } else {
         uint32_t *slot = line == dcache.last ? dcache_last_slot
                          : in->dslot && (*in->dslot & ~(DIRTY_LO | DIRTY_HI)) == (line | VALID) ? in->dslot
@@ -447,15 +525,16 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
             if (store) *slot |= (a & 16) ? DIRTY_HI : DIRTY_LO;
         } else if (store) {
             /* read-allocate: a store miss goes to memory through the write buffer */
-            stall += buffer_store(t + stall, more);
+            stall += buffer_store(t + stall, a, more);
         } else {
             uint32_t old;
             slot = cache_fill(&dcache, line, &old);
             ++model.dcache_misses;
             int halves = ((old & VALID) && (old & DIRTY_LO)) + ((old & VALID) && (old & DIRTY_HI));
             /* the castout leaves through its own buffer after the fill, keeping the bus busy */
-            int castout = halves ? P.write_addr + 4 * halves * P.write_word : 0;
-            stall += memory_read(t + stall, P.fill, (uint64_t)castout);
+            int fill = read_cost(line, 8);
+            int castout = halves ? write_cost(old & ~31u) + (4 * halves - 1) * P.write_word : 0;
+            stall += memory_read(t + stall, fill, (uint64_t)castout);
             dcache.last = line;
             dcache_last_slot = in->dslot = slot;
         }
@@ -660,6 +739,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         else issue = issue_all;
         uint32_t interlock = (uint32_t)(issue - t);
         ins[i].pre = (uint32_t)issue;
+        if (i < 3) {
+            rec->head_src[i] = (uint16_t)tm.src;
+            rec->head_pre[i] = (uint8_t)(issue < 255 ? issue : 255);
+        }
         if (tm.memory && conditional) {
             ins[i].extra = (uint16_t)(tm.cost - 1 + interlock);
             t += 1;
@@ -705,6 +788,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         if (i + 1 == n && conditional && tm.pc_write) rec->refund = (uint32_t)(tm.memory ? 0 : tm.cost - 1);
     }
     rec->base = (uint32_t)t;
+    uint64_t end_t = t - rec->refund;
+    for (int r = 0; r < 16; ++r)
+        if (ready[r] > end_t && producer[r] < 0) rec->late[r] = (uint8_t)(ready[r] - end_t);
+    if (profile_path) rec->symbol = symbol_at(rec->vaddr);
     rec->end = end;
     qemu_plugin_register_vcpu_tb_exec_cb(tb, block_entered, QEMU_PLUGIN_CB_NO_REGS, rec);
 }
@@ -774,20 +861,80 @@ static void finished(qemu_plugin_id_t id, void *unused) {
              model.instructions, model.cycles, model.icache_misses, model.dcache_misses, model.wb_stall,
              model.tlb_misses);
     qemu_plugin_outs(out);
+    if (!profile_path) return;
+    if (charged) charged->cycles += model.cycles - charged_since;
+    charged = NULL;
+    FILE *f = fopen(profile_path, "w");
+    if (!f) {
+        fprintf(stderr, "armcycles: cannot write the profile %s\n", profile_path);
+        return;
+    }
+    /* heaviest first; selection is fine for the few hundred functions that ran */
+    fprintf(f, "# cycles instructions function\n");
+    for (;;) {
+        struct symbol *best = outside.cycles || outside.instructions ? &outside : NULL;
+        for (size_t i = 0; i < n_symbols; ++i)
+            if ((symbols[i].cycles || symbols[i].instructions) && (!best || symbols[i].cycles > best->cycles))
+                best = &symbols[i];
+        if (!best) break;
+        fprintf(f, "%" PRIu64 " %" PRIu64 " %s\n", best->cycles, best->instructions, best->name);
+        best->cycles = best->instructions = 0;
+    }
+    if (fclose(f)) fprintf(stderr, "armcycles: cannot write the profile %s\n", profile_path);
 }
 
-static int fail(const char *what) {
-    fprintf(stderr, "armcycles: %s\n", what);
-    return -1;
+static int by_start(const void *a, const void *b) {
+    const struct symbol *x = a, *y = b;
+    return x->start < y->start ? -1 : x->start > y->start;
 }
+
+/* "START SIZE NAME" lines, hex, as `nm -S` gives them for functions. */
+static int load_symbols(const char *path) {
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        fprintf(stderr, "armcycles: cannot open the symbols file %s\n", path);
+        return -1;
+    }
+    size_t cap = 0;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        unsigned long start, size;
+        char name[100];
+        if (sscanf(line, "%lx %lx %99s", &start, &size, name) != 3) {
+            fprintf(stderr, "armcycles: %s: a line is not START SIZE NAME: %s", path, line);
+            fclose(f);
+            return -1;
+        }
+        if (n_symbols == cap) {
+            cap = cap ? cap * 2 : 1024;
+            struct symbol *grown = realloc(symbols, cap * sizeof *symbols);
+            if (!grown) {
+                fclose(f);
+                return fail("out of memory reading symbols");
+            }
+            symbols = grown;
+        }
+        struct symbol *sym = &symbols[n_symbols++];
+        *sym = (struct symbol){(uint32_t)start, (uint32_t)(start + size), "", 0, 0};
+        snprintf(sym->name, sizeof sym->name, "%s", name);
+    }
+    fclose(f);
+    if (!n_symbols) return fail("the symbols file holds no function: is the program stripped?");
+    qsort(symbols, n_symbols, sizeof *symbols, by_start);
+    return 0;
+}
+
 
 static int load_params(const char *path, const char *setting) {
     int column = !strcmp(setting, "fast") ? 0 : !strcmp(setting, "typical") ? 1 : !strcmp(setting, "slow") ? 2 : -1;
     if (column < 0) return fail("memory= must be fast, typical or slow");
     FILE *f = fopen(path, "r");
     if (!f) return fail("cannot open the parameters file (params=PATH)");
-    static const char *names[] = {"bus_ratio", "sync", "trcd", "cas", "word_beats", "twr", "walk_reads", "mul_unknown_m"};
-    int *fields[] = {&P.bus_ratio, &P.sync, &P.trcd, &P.cas, &P.word_beats, &P.twr, &P.walk_reads, &P.mul_unknown_m};
+    static const char *names[] = {"bus_ratio", "sync",      "trcd",       "trp",          "cas",
+                                  "word_beats", "twr", "open_rows", "walk_reads", "mul_unknown_m"};
+    int *fields[] = {&P.bus_ratio,  &P.sync, &P.trcd,      &P.trp,        &P.cas,
+                     &P.word_beats, &P.twr,  &P.open_rows, &P.walk_reads, &P.mul_unknown_m};
+    const size_t n_names = sizeof names / sizeof names[0];
     int found = 0;
     char line[512];
     while (fgets(line, sizeof line, f)) {
@@ -800,8 +947,8 @@ static int load_params(const char *path, const char *setting) {
             return -1;
         }
         size_t k = 0;
-        while (k < 8 && strcmp(names[k], name)) ++k;
-        if (k == 8 || v[column] < 0 || v[column] > 1000) {
+        while (k < n_names && strcmp(names[k], name)) ++k;
+        if (k == n_names || v[column] < 0 || v[column] > 1000) {
             fclose(f);
             fprintf(stderr, "armcycles: %s: unknown name or value out of range: %s", path, line);
             return -1;
@@ -810,21 +957,20 @@ static int load_params(const char *path, const char *setting) {
         found |= 1 << k;
     }
     fclose(f);
-    if (found != 0xFF) return fail("the parameters file lacks a setting");
+    if (found != (1 << n_names) - 1) return fail("the parameters file lacks a setting");
     if (P.mul_unknown_m < 1 || P.mul_unknown_m > 4) return fail("mul_unknown_m must be 1 to 4");
     int r = P.bus_ratio;
-    P.fill = P.sync + r * (P.trcd + P.cas + 8 * P.word_beats);
-    P.read1 = P.sync + r * (P.trcd + P.cas + P.word_beats);
-    P.write_addr = P.sync + r * (P.trcd + P.twr);
+    if (P.open_rows > 1) return fail("open_rows must be 0 or 1");
     P.write_word = r * P.word_beats;
-    P.walk = P.walk_reads * P.read1;
+    /* the tables lie elsewhere in memory: each descriptor read opens a row of its own, leaving the others */
+    P.walk = P.walk_reads * (P.sync + r * ((P.open_rows ? P.trp : 0) + P.trcd + P.cas + P.word_beats));
     return 0;
 }
 
 __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info,
                                                                int argc, char **argv) {
     (void)info;
-    const char *params = NULL, *setting = "typical", *phases = NULL, *cycles = NULL;
+    const char *params = NULL, *setting = "typical", *symbols_path = NULL, *phases = NULL, *cycles = NULL;
     for (int i = 0; i < argc; ++i) {
         if (!strncmp(argv[i], "params=", 7)) params = argv[i] + 7;
         else if (!strncmp(argv[i], "memory=", 7)) setting = argv[i] + 7;
@@ -832,6 +978,8 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
         else if (!strncmp(argv[i], "cycles=", 7)) cycles = argv[i] + 7;
         else if (!strcmp(argv[i], "replacement=round-robin")) round_robin = true;
         else if (!strcmp(argv[i], "replacement=random")) round_robin = false;
+        else if (!strncmp(argv[i], "symbols=", 8)) symbols_path = argv[i] + 8;
+        else if (!strncmp(argv[i], "profile=", 8)) profile_path = argv[i] + 8;
         else if (!strncmp(argv[i], "uncached=", 9)) {
             char *dash;
             unsigned long s = strtoul(argv[i] + 9, &dash, 0), e;
@@ -846,6 +994,8 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
     if (load_params(params, setting)) return -1;
     if (!phases != !cycles) return fail("a timed run takes both phases=TABLE and cycles=FILE");
     if (phases && timed_start(phases, cycles, setting)) return -1;
+    if (!profile_path != !symbols_path) return fail("profile=OUT and symbols=FILE go together");
+    if (symbols_path && load_symbols(symbols_path)) return -1;
     icache.last = dcache.last = 1; /* no line: lines are 32-byte aligned */
     qemu_plugin_register_vcpu_tb_trans_cb(id, translated);
     qemu_plugin_register_vcpu_syscall_cb(id, syscall_entered);

@@ -81,6 +81,10 @@ int probe_main(int argc, char **argv, char **envp) {
         /* swp, its result used at once */
         __asm__ volatile("1:\tswp r1, r3, [r2]\n\tadd r4, r4, r1\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : "r"(r2) : "r1", "r3", "r4", "cc", "memory");
+    } else if (str_eq(mode, "across-blocks")) {
+        /* a byte load, a branch not taken that ends qemu's block, and the load's use in the next */
+        __asm__ volatile("1:\tcmp r0, #0\n\tldrb r1, [r2]\n\tbeq 3f\n\tadd r3, r3, r1\n3:\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r1", "r3", "cc", "memory");
     } else if (str_eq(mode, "mul-small")) {
         __asm__ volatile("1:\tmov r5, #100\n\tmul r3, r4, r5\n\tsubs r0, r0, #1\n\tbne 1b"
                          : "+r"(r0) : : "r3", "r4", "r5", "cc");

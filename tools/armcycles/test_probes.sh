@@ -8,10 +8,14 @@
 # counts use the ARM9TDMI's timings (1 cycle an ALU op, 2 with a shift by a
 # register, 3 a taken branch, a word load's result a cycle late and a byte's
 # two, a multiply 1 + m cycles and a long one 2 + m, m = 1..4 by the bytes of
-# Rs) and the memory costs arm920t.txt gives (core cycles):
-#   typical: line fill 2+2*(3+2+8) = 28, word read 2+2*(3+2+1) = 14,
-#            write entry 2+2*(3+3) = 14 and 2 a word, page walk 2*14 = 28
-#   slow:    write entry 3+3*(8+3) = 36 and 3*2 = 6 a word
+# Rs) and the memory costs arm920t.txt gives (core cycles, sync + bus ratio
+# times bus cycles):
+#   typical, rows left open: opening a row costs 2*3 (tRCD), 2*(3+3) when the
+#            bank must close another first; then a line fill 2+2*(2+8) = 22,
+#            a word read 2+2*(2+1) = 8, a write 2+2*1 = 4 and 2 a word more;
+#            a page walk two reads from rows of their own, 2*(2+2*(3+3+2+1)) = 40
+#   slow, rows closed after each access: line fill 3+3*(8+3+8*2) = 84, a
+#            write 3+3*(8+3+2) = 42 and 3*2 = 6 a word more, a walk 2*(3+3*(8+3+2)) = 84
 # A change to arm920t.txt's typical or slow column changes these figures.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
@@ -52,12 +56,15 @@ load-used-at-once    typical  load-now        1000  cycles                     8
 load-used-later      typical  load-later      1000  cycles                     7      0  the add between hides the word's latency
 byte-used-at-once    typical  byte-now        1000  cycles                     9      0  ldrb 1 + interlock 2 + 3 + bne 3
 byte-used-second     typical  byte-later      1000  cycles                     8      0  one instruction between leaves 1 of the 2
-miss-every-line      typical  miss            1000  cycles                     33.224 0  ldr+subs+bne 5 + fill 28; 8 new pages a 1000 lines, walk 28 each
+miss-every-line      typical  miss            1000  cycles                     27.512 0  ldr+subs+bne 5 + fill 22; 16 new rows (+12 each), 8 new pages (walk 40)
+miss-every-line-slow slow     miss            1000  cycles                     89.672 0  ldr+subs+bne 5 + fill 84; 8 new pages (walk 84)
 miss-every-line-count typical miss            1000  dcache-misses              1      0  every load a new line
-store-stream         typical  store           1000  cycles                     128    0  8 stores of one word, 16 each to drain: the buffer's 4 addresses are full
-store-stream-stall   typical  store           1000  write-buffer-stall-cycles  116    0  128 less the 8+1+3 the core spends
-store-multiple       typical  store-multiple  1000  cycles                     30     0  one address of 8 words: 14 + 8*2, more than stm 8 + subs + bne 3
-store-multiple-slow  slow     store-multiple  1000  cycles                     84     0  36 + 8*6
+store-stream         typical  store           1000  cycles                     32     0  8 stores of one word, 4 each to drain: the buffer's 4 addresses are full
+store-stream-stall   typical  store           1000  write-buffer-stall-cycles  20     0  32 less the 8+1+3 the core spends
+store-stream-slow    slow     store           1000  cycles                     336    0  8 stores of 42 each
+store-multiple       typical  store-multiple  1000  cycles                     18     0  one address of 8 words: 4 + 7*2, more than stm 8 + subs + bne 3
+store-multiple-slow  slow     store-multiple  1000  cycles                     84     0  42 + 7*6
+interlock-across-blocks typical across-blocks  1000  cycles                     9      0  cmp + ldrb + beq not taken 1 + interlock 1 + add + subs + bne 3
 load-condition-passes typical cond-pass       1000  cycles                     8      0  cmp + ldrne 1 + interlock 1 + addne + subs + bne 3
 load-condition-fails typical  cond-fail       1000  cycles                     7      0  a failed ldreq takes 1 and leaves nothing to wait for
 alu-write-to-pc      typical  pc-write        1000  cycles                     8      0  adr + mov pc 3 + subs + bne 3
@@ -69,13 +76,14 @@ mul-large-operand    typical  mul-large       1000  cycles                     1
 mul-loaded-small     typical  mul-loaded-small 1000 cycles                     8      0  ldr + interlock 1 + mul(Rs=100 read at run time: m 1) 2 + subs + bne 3
 mul-loaded-large     typical  mul-loaded-large 1000 cycles                     11     0  ldr + interlock 1 + mul(m 4) 5 + subs + bne 3
 umull-large-operand  typical  umull-large     1000  cycles                     11     0  mov + umull(m 4) 6 + subs + bne 3
-tlb-walk-80-pages    typical  pages           10    cycles                     2644   0  2 movs + 80*(ldr+subs+bne 5 + walk 28) - 2 (last bne falls through) + subs + bne 3
+tlb-walk-80-pages    typical  pages           10    cycles                     3604   0  2 movs + 80*(ldr+subs+bne 5 + walk 40) - 2 (last bne falls through) + subs + bne 3
 tlb-walk-80-misses   typical  pages           10    tlb-misses                 80     0  round-robin over 80 pages: every load misses the 64 entries
-screen-load          typical  fb-load         1000  cycles                     19     0  ldr+subs+bne 5 + an uncached word read 14 (mmap2 of /dev/fb0)
-screen-store         typical  fb-store        1000  cycles                     16     0  buffered: the drain, 14 + 2 a word, outruns the core's 5
-screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  11     0  16 less 5
-device-store         typical  mem-store       1000  cycles                     21     0  /dev/mem is not buffered: 5 + the whole write 16
-named-uncached-load  typical  buffer-load     1000  cycles                     19     0  --uncached over the probe's buffer: as the screen load
+screen-load          typical  fb-load         1000  cycles                     13     0  ldr+subs+bne 5 + an uncached word read 8 (mmap2 of /dev/fb0)
+screen-store         typical  fb-store        1000  cycles                     5      0  buffered: each write's 4 hide behind the core's 5
+screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  0      0  the buffer keeps up
+screen-store-slow    slow     fb-store        1000  cycles                     42     0  a write of 42 each, the core waits 37
+device-store         typical  mem-store       1000  cycles                     9      0  /dev/mem is not buffered: 5 + the whole write 4
+named-uncached-load  typical  buffer-load     1000  cycles                     13     0  --uncached over the probe's buffer: as the screen load
 cached-load          typical  buffer-load     1000  cycles                     5      0  the same loop, cached: ldr+subs+bne
 TABLE
 )
@@ -101,6 +109,21 @@ bash "$repo/scripts/arm_cycles.sh" -- "$probe" alu 10 >"$work/six" 2>"$work/six.
 shape=$(sed 's/ [0-9]\+$/ N/' "$work/six" | tr '\n' ' ')
 want="instructions N cycles N icache-misses N dcache-misses N write-buffer-stall-cycles N tlb-misses N "
 if [ "$shape" = "$want" ]; then pass "arm_cycles.sh: six lines"; else fail "arm_cycles.sh: six lines" "got '$shape'"; fi
+# --profile shares out the same clock: its functions add up to the totals, the loop's function first.
+bash "$repo/scripts/arm_cycles.sh" --profile "$work/profile.txt" -- "$probe" alu 1000 >"$work/prof.six" 2>&1
+sums=$(awk '!/^#/ { c += $1; i += $2 } END { print "instructions " i " cycles " c }' "$work/profile.txt" 2>/dev/null)
+want="$(sed -n 's/^\(instructions\|cycles\) //p' "$work/prof.six" | paste -sd' ' | awk '{ print "instructions " $1 " cycles " $2 }')"
+top=$(sed -n '2s/.* //p' "$work/profile.txt" 2>/dev/null)
+if [ "$sums" = "$want" ] && [ "$top" = probe_main ]; then pass "arm_cycles.sh --profile: $sums, probe_main first"; else
+  fail "arm_cycles.sh --profile" "sums '$sums', totals '$want', first '$top'"
+fi
+arm-none-eabi-strip -o "$work/stripped" "$probe"
+bash "$repo/scripts/arm_cycles.sh" --profile "$work/p2.txt" -- "$work/stripped" alu 1 >"$work/strip.out" 2>&1
+status=$?
+if [ "$status" = 2 ] && grep -q "no function symbols" "$work/strip.out"; then pass "arm_cycles.sh --profile on a stripped program"; else
+  fail "arm_cycles.sh --profile on a stripped program" "status $status: $(head -c 200 "$work/strip.out")"
+fi
+
 # The program's exit status and output pass through; bad options are named.
 bash "$repo/scripts/arm_cycles.sh" -- "$probe" nonsense 1 >"$work/bad" 2>&1
 status=$?
