@@ -90,37 +90,62 @@ rm -f "$audio"
 (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${audio//\//\\}" timeout 120 \
   wine "$exe" --from 136 >/dev/null 2>&1)
 status=$?
-# 22050 Hz stereo 16-bit: at least a second of it, mostly not silent.
-heard=$(od -An -td2 -v -w2 "$audio" 2>/dev/null | awk '{ n++; if ($1 != 0) loud++ } END { print n + 0, loud + 0 }')
-read -r samples loud <<<"$heard"
-[ "$status" = 0 ] && [ "$samples" -ge 44100 ] && [ $((loud * 2)) -gt "$samples" ]
-result $? "the music from 136 s: status $status, $samples samples, $loud of them not silent"
-echo "music under wine: $samples samples from 136 s, $loud not silent"
+# 22050 Hz stereo 16-bit. The disk driver writes a block every 150 ms from the moment the sound
+# starts, silence too, while the program is still starting and drawing the frames before 136 s
+# unseen: the recording's length, and its silence, follow the machine's speed (2.2 s of silence
+# before the music on a quiet machine, 6.1 s on a busy one). The music itself does not: 4.8 s of
+# sound on both, the track from 136 s to its end. Ask for 2 s of it, which the show's last 5 s give
+# even with the sound's thread slowed to half speed.
+heard=$(od -An -td2 -v -w2 "$audio" 2>/dev/null | awk '{ n++; if ($1 != 0) { loud++; if (!first) first = n } }
+  END { printf "%d %d %.1f\n", n, loud, first ? (first - 1) / 44100 : n / 44100 }')
+read -r samples loud before <<<"$heard"
+[ "$status" = 0 ] && [ "$loud" -ge $((2 * 44100)) ]
+result $? "the music from 136 s: status $status, $loud of $samples samples not silent," \
+  "not the 2 s (88200) the music holds; $before s of silence before it"
+echo "music under wine: $loud samples not silent from 136 s, of $samples written ($before s of silence before them)"
 
 # The real window in Xvfb: 960x720 (x3) titled "ZORVANE", played from 136 s to the end, status 0.
+# Its title is "SDL_app" until the program names it "ZORVANE"; while the frames before 136 s are
+# drawn unseen wine holds back the progress titles, and hands them to the X server in one burst
+# as the show starts, then "ZORVANE" again. A title read once, just after the window was seen,
+# can fall in that burst; xprop -spy records every title in order, and the last is the one it
+# had while it played.
 shot=$root/build-win/window.png
+titles=$root/build-win/window-titles.txt
 # wine's desktop started without a display by the runs above would refuse the window: a new server.
 wineserver -k 2>/dev/null
 wineserver -w 2>/dev/null
 window=$(cd / && SDL_AUDIODRIVER=dummy timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wine "$1" --from 136 >"$3" 2>&1 & pid=$!
-  id=
-  for i in $(seq 1 240); do
-    id=$(xwininfo -root -tree 2>/dev/null | awk "/\"ZORVANE\"/ { print \$1; exit }")
-    [ -n "$id" ] || ! kill -0 "$pid" 2>/dev/null && break
-    sleep 0.25
+  alive() { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; }
+  # The window from the moment SDL makes it, by its class (wine names it after the program) and its
+  # first or later name: the program has another window, unnamed at first, for the input method.
+  id= end=$((SECONDS + 90))
+  while [ -z "$id" ] && alive; do
+    id=$(xwininfo -root -tree 2>/dev/null |
+      awk "/ \"(SDL_app|ZORVANE[^\"]*)\": \(\"zorvane.exe\" \"zorvane.exe\"\)/ { print \$1; exit }")
+    [ -n "$id" ] || sleep 0.1
   done
+  : >"$4"
   if [ -n "$id" ]; then # (xwininfo -id "" would wait for a click)
+    stdbuf -oL xprop -spy -id "$id" WM_NAME >"$4" 2>/dev/null & spy=$!
+    # SDL sizes the window before the program names it: once named, its size is final.
+    while ! grep -q "\"ZORVANE" "$4" && alive; do sleep 0.1; done
     size=$(xwininfo -id "$id" 2>/dev/null | awk "/Width:/ { w = \$2 } /Height:/ { h = \$2 } END { print w \"x\" h }")
-    title=$(xprop -id "$id" WM_NAME 2>/dev/null | sed -n "s/^WM_NAME([A-Z0-9_]*) = //p")
+    # Playing once the burst has come: a picture of the show rather than of the seek.
+    while [ "$(wc -l <"$4")" -lt 3 ] && alive; do sleep 0.1; done
     sleep 1
-    ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$2" </dev/null || true
+    kill -0 "$pid" 2>/dev/null &&
+      ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 "$2" </dev/null
   fi
   wait "$pid"
-  echo "${size:-nowindow} ${title:-notitle} $?"' _ "$exe" "$shot" "$root/build-win/window.log" 2>/dev/null)
+  status=$?
+  [ -z "$id" ] || { sleep 0.2; kill "$spy" 2>/dev/null; }
+  title=$(sed -n "s/^WM_NAME([A-Z0-9_]*) = //p" "$4" | tail -n 1)
+  echo "${size:-nowindow} ${title:-notitle} $status"' _ "$exe" "$shot" "$root/build-win/window.log" "$titles" 2>/dev/null)
 [ "$window" = '960x720 "ZORVANE" 0' ]
-result $? "the window from 136 s: size, title and status '$window', not '960x720 \"ZORVANE\" 0'" \
-  "(wine's output in build-win/window.log)"
+result $? "the window from 136 s: size, last title and status '$window', not '960x720 \"ZORVANE\" 0'" \
+  "(nowindow: no window of zorvane.exe within 90 s; its titles in $titles, wine's output in build-win/window.log)"
 echo "window under wine: ${window:-none} (a screenshot in $shot)"
 
 wineserver -k 2>/dev/null # this prefix's server, so nothing of ours outlives the stage

@@ -2,7 +2,7 @@
 # The install and the Debian package, checked from outside:
 #   install_check.sh install BUILD_DIR   cmake --install into a scratch prefix; the copy plays from another folder
 #   install_check.sh package BUILD_DIR   cpack's .deb: its files, its dependencies, its demo unpacked and played, lintian
-#   install_check.sh readme BUILD_DIR    the README's order in a fresh build folder: its configure line, the
+#   install_check.sh readme BUILD_DIR    docs/building.md's order in a fresh build folder: its configure line, the
 #                                        targets play.sh builds, cmake --install, then cpack without the tests
 set -euo pipefail
 what=$1
@@ -54,7 +54,7 @@ install)
     fail "zorvane-capture failed"
   [ -s "$scratch/elsewhere/f100.png" ] || fail "zorvane-capture wrote no f100.png where it was started"
   echo "ok: zorvane-capture $version wrote f100.png from $scratch/elsewhere"
-  # The README's uninstall: install again (which writes the manifest afresh for this prefix), then remove what it lists.
+  # docs/building.md's uninstall: install again (which writes the manifest afresh for this prefix), then remove what it lists.
   cmake --install "$build" --prefix "$prefix" >/dev/null
   xargs -d '\n' rm -f -- <"$build/install_manifest.txt"
   left=$(find "$prefix" -type f | head -3)

@@ -4,7 +4,7 @@ import http from 'node:http';
 import path from 'node:path';
 
 export const kSubfolder = '/demos/zorvane/'; // the page must not assume it sits at the root
-// The types a host must give (README): wasm streams only as application/wasm, the manifest is read as JSON.
+// The types a host must give (docs/browser.md): wasm streams only as application/wasm, the manifest is read as JSON.
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
