@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # gp2x_run.sh: runs the GP2X build under qemu-arm -cpu ti925t in an emulated handheld and keeps what it showed, played and did.
 #
-#   bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--game DIR]
-#        [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root] -- [ARGS...]
+#   bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--no-mem] [--game DIR]
+#        [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root]
+#        [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps] -- [ARGS...]
 #
 # The handheld is a scratch folder used as qemu's root (-L): dev/fb0, dev/dsp,
-# dev/mixer and dev/GPIO are plain files whose ioctls, and the program's chdir
-# and execve, are answered by gp2x/harness's supervisor through seccomp user
-# notification; the game folder is copied to /mnt/sd/zorvane and the program
-# started there as /mnt/sd/zorvane/zorvane.gpe with ARGS.
+# dev/mixer, dev/GPIO and dev/mem are plain files whose ioctls, memory, and
+# the program's sleeps, chdir and execve, are answered by gp2x/harness's
+# supervisor (seccomp user notification and shared mappings) as the
+# firmware's kernel and drivers would; the game folder is copied to
+# /mnt/sd/zorvane and the program started there as /mnt/sd/zorvane/zorvane.gpe
+# with ARGS. The kinder options give back what a desktop would: two
+# framebuffer pages, sleeps as long as asked.
 #
 # OUT gets screen.raw, frames.txt (frames.raw with --frames), sound.raw,
-# sound.txt, syscalls.txt, menu.txt, status, stdout.txt and stderr.txt;
+# sound.txt, mixer.txt, registers.txt, syscalls.txt, menu.txt, status,
+# stdout.txt and stderr.txt (oops.txt when the kernel would have died);
 # gp2x/harness/README.md says what each holds.
 #
 # Exit status: 0 when the run took place (the program's own status is in
@@ -22,8 +27,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd -P)
 
 usage() {
   cat >&2 <<'EOF'
-usage: bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--game DIR]
-         [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root] -- [ARGS...]
+usage: bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--no-mem] [--game DIR]
+         [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root]
+         [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps] -- [ARGS...]
 EOF
 }
 bad() {
@@ -45,7 +51,7 @@ case $out in
   *%*) bad "the output folder's path may not contain '%' (qemu's log name would expand it): '$out'" ;;
 esac
 
-pad="" no_fb=0 no_sound=0 no_pad=0 game="" cwd=/mnt/sd/zorvane frames=0 timeout=600 keep_root=0
+pad="" no_fb=0 no_sound=0 no_pad=0 no_mem=0 game="" fb_pages=1 refresh="" mixer_pcm=80 precise=0 cwd=/mnt/sd/zorvane frames=0 timeout=600 keep_root=0
 envs=()
 need_value() { [ $# -ge 2 ] || bad "$1 needs a value"; }
 while [ $# -gt 0 ]; do
@@ -54,6 +60,11 @@ while [ $# -gt 0 ]; do
     --no-fb) no_fb=1; shift ;;
     --no-sound) no_sound=1; shift ;;
     --no-pad) no_pad=1; shift ;;
+    --no-mem) no_mem=1; shift ;;
+    --fb-pages) need_value "$@"; fb_pages=$2; shift 2 ;;
+    --refresh) need_value "$@"; refresh=$2; shift 2 ;;
+    --mixer-pcm) need_value "$@"; mixer_pcm=$2; shift 2 ;;
+    --precise-sleeps) precise=1; shift ;;
     --game) need_value "$@"; game=$2; shift 2 ;;
     --cwd) need_value "$@"; cwd=$2; shift 2 ;;
     --frames) frames=1; shift ;;
@@ -73,6 +84,9 @@ fi
 for e in "${envs[@]}"; do
   [[ $e =~ ^[A-Za-z_][A-Za-z0-9_]*= ]] || bad "--env takes NAME=VALUE, not '$e'"
 done
+[[ $fb_pages == 1 || $fb_pages == 2 ]] || bad "--fb-pages takes 1 or 2, not '$fb_pages'"
+if [ -n "$refresh" ] && [[ ! $refresh =~ ^[1-9][0-9]{0,2}$ ]]; then bad "--refresh takes a rate in Hz from 1 to 999, not '$refresh'"; fi
+[[ $mixer_pcm =~ ^[0-9]{1,3}$ ]] && [ "$mixer_pcm" -le 100 ] || bad "--mixer-pcm takes a level from 0 to 100, not '$mixer_pcm'"
 [[ $cwd == /* ]] || bad "--cwd takes an absolute path inside the handheld, like /usr/gp2x, not '$cwd'"
 if [ -n "$pad" ] && [ "$no_pad" = 1 ]; then bad "--pad and --no-pad contradict each other"; fi
 if [ -n "$pad" ] && [ ! -f "$pad" ]; then bad "pad schedule '$pad' is not a file"; fi
@@ -108,11 +122,13 @@ fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gp2x-root.XXXXXX") || die "cannot create a scratch folder"
 # shellcheck disable=SC2317 # run by the EXIT trap
+mem_file=""
 cleanup() {
   if [ "$keep_root" = 1 ]; then
     echo "gp2x_run: the handheld's root is kept in $scratch" >&2
   else
     rm -rf "$scratch"
+    case $mem_file in /dev/shm/*) rm -f "$mem_file" ;; esac
   fi
 }
 trap cleanup EXIT
@@ -121,13 +137,25 @@ root=$scratch
 
 mkdir -p "$root/dev" "$root/usr/gp2x" "$root/mnt/sd/zorvane" "$root/tmp" || die "cannot lay out the handheld's root"
 if [ "$no_fb" = 0 ]; then
-  head -c 307200 /dev/zero >"$root/dev/fb0" || die "cannot create dev/fb0"
+  head -c $((153600 * fb_pages)) /dev/zero >"$root/dev/fb0" || die "cannot create dev/fb0"
 fi
 if [ "$no_sound" = 0 ]; then
   { : >"$root/dev/dsp" && : >"$root/dev/mixer"; } || die "cannot create dev/dsp and dev/mixer"
 fi
 if [ "$no_pad" = 0 ]; then
   head -c 4 /dev/zero >"$root/dev/GPIO" || die "cannot create dev/GPIO"
+fi
+if [ "$no_mem" = 0 ]; then
+  # Sparse: the physical address space up to the MMSP2's registers at
+  # 0xC0000000. Kept in memory where the host has /dev/shm: written through a
+  # shared mapping every frame, a file on disk stalls on the page cache's
+  # write-back.
+  if mem_file=$(mktemp /dev/shm/gp2x-mem.XXXXXX 2>/dev/null); then
+    ln -s "$mem_file" "$root/dev/mem" || die "cannot create dev/mem"
+  else
+    mem_file=$root/dev/mem
+  fi
+  truncate -s $((0xC0010000)) "$mem_file" || die "cannot create dev/mem"
 fi
 { printf '#!/bin/sh\n# stands in for the GP2X menu; the harness records the hand-over instead of running it\n' \
   >"$root/usr/gp2x/gp2xmenu" && chmod 755 "$root/usr/gp2x/gp2xmenu"; } || die "cannot create the menu"
@@ -145,6 +173,9 @@ out=$(cd "$out" && pwd -P) || die "cannot enter the output folder"
 sup_args=(--root "$root" --out "$out" --timeout "$timeout" --cwd "$cwd_host")
 [ -n "$pad" ] && sup_args+=(--pad "$pad")
 [ "$frames" = 1 ] && sup_args+=(--frames)
+sup_args+=(--fb-pages "$fb_pages" --mixer-pcm "$mixer_pcm")
+[ -n "$refresh" ] && sup_args+=(--refresh "$refresh")
+[ "$precise" = 1 ] && sup_args+=(--precise-sleeps)
 for e in "${envs[@]}"; do sup_args+=(--env "$e"); done
 
 # The supervisor stops qemu at --timeout itself; this outer limit only guards

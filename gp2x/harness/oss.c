@@ -1,16 +1,24 @@
-/* oss.c: the OSS answers and the real-time playing model behind GETOSPACE. */
+/* oss.c: the OSS answers of the firmware's mp2520f driver and the real-time playing model behind GETOSPACE. */
 #include "oss.h"
 
 #include <linux/soundcard.h>
 #include <string.h>
 
+/* The firmware's driver (drivers/sound/mp2520f-audio.c) plays signed 16-bit
+ * only, from a buffer of 16 fragments of 32 KB. */
+#define DRIVER_FRAG_BYTES 32768
+#define DRIVER_FRAG_COUNT 16
+
 void dsp_init(struct dsp *d) {
+    int pcm_level = d->pcm_level, pcm_min = d->pcm_min;
     memset(d, 0, sizeof *d);
-    d->format = AFMT_U8;
+    d->format = AFMT_S16_LE;
     d->channels = 1;
     d->rate = 8000;
-    d->frag_bytes = 4096;
-    d->frag_count = 4;
+    d->frag_bytes = DRIVER_FRAG_BYTES;
+    d->frag_count = DRIVER_FRAG_COUNT;
+    d->pcm_level = pcm_level;
+    d->pcm_min = pcm_min;
 }
 
 static uint64_t buffer_bytes(const struct dsp *d) { return (uint64_t)d->frag_bytes * (uint64_t)d->frag_count; }
@@ -21,6 +29,7 @@ static double byte_rate(const struct dsp *d) {
 
 static void drop_buffer(struct dsp *d, uint64_t size) {
     d->written = size;
+    d->base = size;
     d->consumed = (double)size;
     d->playing = 0;
     d->dry = 0;
@@ -33,6 +42,7 @@ void dsp_open(struct dsp *d, int64_t now_ns, uint64_t size) {
     dsp_init(d);
     d->opened = 1;
     d->underruns = kept.underruns;
+    d->oops = kept.oops;
     d->overfills = kept.overfills;
     d->silent_ns = kept.silent_ns;
     drop_buffer(d, size);
@@ -63,6 +73,7 @@ void dsp_observe(struct dsp *d, int64_t now_ns, uint64_t size) {
         double rate = byte_rate(d);
         double wanted = (double)dt * rate / 1e9;
         double queued = (double)d->written - d->consumed;
+        if (queued > 0 && (d->pcm_min < 0 || d->pcm_level < d->pcm_min)) d->pcm_min = d->pcm_level;
         if (wanted <= queued) {
             d->consumed += wanted;
         } else {
@@ -105,15 +116,17 @@ int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t s
         io[0] = d->channels;
         return 0;
     case SNDCTL_DSP_SETFMT:
-        if (io[0] != AFMT_QUERY) d->format = io[0] == AFMT_U8 ? AFMT_U8 : AFMT_S16_LE;
-        io[0] = d->format;
+        io[0] = d->format; /* whatever was asked: the driver knows one format */
         return 0;
     case SNDCTL_DSP_GETFMTS:
-        io[0] = AFMT_U8 | AFMT_S16_LE;
+        io[0] = AFMT_S16_LE;
         return 0;
     case SNDCTL_DSP_SETFRAGMENT: {
-        /* 0xMMMMSSSS: MMMM fragments of 2^SSSS bytes. OSS leaves the argument as it was. */
+        /* 0xMMMMSSSS: MMMM fragments of 2^SSSS bytes. OSS leaves the argument as
+         * it was. Once data is written the DMA has its buffers: the call
+         * succeeds and changes nothing. */
         unsigned v = (unsigned)io[0];
+        if (d->written > d->base) return 0;
         d->frag_bytes = 1 << clamp((int)(v & 0xffff), 8, 16);
         d->frag_count = clamp((int)(v >> 16), 2, 64);
         return 0;
@@ -122,6 +135,12 @@ int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t s
         io[0] = d->frag_bytes;
         return 0;
     case SNDCTL_DSP_GETOSPACE: {
+        /* The driver reads the DMA's current buffer with no check; until a
+         * whole fragment is queued there is none, and the kernel oopses. */
+        if (d->written - d->base < (uint64_t)d->frag_bytes) {
+            d->oops = (int)cmd;
+            return 0;
+        }
         double queued = (double)d->written - d->consumed;
         double room = (double)buffer_bytes(d) - queued;
         int free_bytes = room <= 0 ? 0 : room >= (double)buffer_bytes(d) ? (int)buffer_bytes(d) : (int)room;
@@ -150,36 +169,8 @@ void dsp_report(const struct dsp *d, FILE *out) {
     fprintf(out, "underruns %llu\n", (unsigned long long)d->underruns);
     fprintf(out, "silent_ms %llu\n", (unsigned long long)(d->silent_ns / 1e6 + 0.5));
     fprintf(out, "overfills %llu\n", (unsigned long long)d->overfills);
-}
-
-void mixer_init(struct mixer *m) {
-    for (int i = 0; i < 32; ++i) m->levels[i] = 100 | 100 << 8;
-}
-
-int mixer_ioctl(struct mixer *m, unsigned cmd, int io[4]) {
-    unsigned channel = cmd & 0xff;
-    if (cmd == (unsigned)MIXER_READ(channel)) {
-        switch (channel) {
-        case SOUND_MIXER_DEVMASK:
-        case SOUND_MIXER_STEREODEVS:
-            io[0] = SOUND_MASK_VOLUME | SOUND_MASK_PCM;
-            return 0;
-        case SOUND_MIXER_RECMASK:
-        case SOUND_MIXER_RECSRC:
-        case SOUND_MIXER_CAPS:
-            io[0] = 0;
-            return 0;
-        default:
-            if (channel >= SOUND_MIXER_NRDEVICES) return -1;
-            io[0] = m->levels[channel];
-            return 0;
-        }
-    }
-    if (cmd == (unsigned)MIXER_WRITE(channel) && channel < SOUND_MIXER_NRDEVICES) {
-        int left = clamp(io[0] & 0xff, 0, 100), right = clamp((io[0] >> 8) & 0xff, 0, 100);
-        m->levels[channel] = left | right << 8;
-        io[0] = m->levels[channel];
-        return 0;
-    }
-    return -1;
+    if (d->pcm_min < 0)
+        fprintf(out, "pcm_min none\n");
+    else
+        fprintf(out, "pcm_min %d\n", d->pcm_min);
 }

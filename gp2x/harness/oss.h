@@ -1,4 +1,4 @@
-/* oss.h: the handheld's OSS sound devices as the program sees them: /dev/dsp with a buffer played in real time, and /dev/mixer. */
+/* oss.h: /dev/dsp as the firmware's OSS driver answers it, with a buffer played in real time. */
 #ifndef GP2X_HARNESS_OSS_H
 #define GP2X_HARNESS_OSS_H
 
@@ -20,15 +20,16 @@ struct dsp {
     int over;
     int64_t last_ns;
     uint64_t written;
+    uint64_t base; /* the file's size when the buffer last started empty (open, RESET) */
     double consumed;
     uint64_t underruns;
     uint64_t overfills;
     double silent_ns;
+    int pcm_level; /* the codec's PCM level now, the lower side, set by the supervisor */
+    int pcm_min;   /* the lowest PCM level in force while sound played; -1 before any */
+    int oops;      /* the call the real kernel would have died in, or 0 */
 };
 
-struct mixer {
-    int levels[32];
-};
 
 void dsp_init(struct dsp *d);
 /* A fresh open: OSS starts every open at its defaults and with an empty buffer. */
@@ -37,11 +38,9 @@ void dsp_open(struct dsp *d, int64_t now_ns, uint64_t size);
 void dsp_observe(struct dsp *d, int64_t now_ns, uint64_t size);
 /* Answers an OSS 'P' ioctl. io holds the argument (ints, as many as the call's
  * size) and takes the answer. Returns 0 when answered with success, -1 when the
- * call is not one this device answers (the caller lets it through). */
+ * call is not one this device answers (the caller lets it through). A call the
+ * firmware's kernel oopses in sets d->oops to the call and returns 0. */
 int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t size);
 void dsp_report(const struct dsp *d, FILE *out);
-
-void mixer_init(struct mixer *m);
-int mixer_ioctl(struct mixer *m, unsigned cmd, int io[4]);
 
 #endif

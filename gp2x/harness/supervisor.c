@@ -28,15 +28,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "clock.h"
+#include "display.h"
+#include "fb.h"
+#include "mixer.h"
 #include "oss.h"
 #include "pad.h"
+#include "paths.h"
 
-#define SCREEN_W 320
-#define SCREEN_H 240
-#define LINE_BYTES (SCREEN_W * 2)
-#define PAGE_BYTES (LINE_BYTES * SCREEN_H)
-#define FB_BYTES (PAGE_BYTES * 2)
 #define DSP_POLL_NS 5000000LL
+#define TICK_NS 10000000LL /* the handheld's kernel: HZ=100 */
+#define MAX_SLEEPERS 64
+#define DEFAULT_REFRESH_HZ 80
 
 struct device {
     const char *name;
@@ -46,9 +49,10 @@ struct device {
     ino_t ino;
 };
 
-struct fb_state {
-    uint32_t yres_virtual;
-    uint32_t yoffset;
+/* A sleep held back by the supervisor until the kernel's tick rounding is made up. */
+struct sleeper {
+    uint64_t id;
+    int64_t release_ns;
 };
 
 static struct {
@@ -62,15 +66,20 @@ static struct {
     int started;
     int64_t t0;
 
-    struct device fb, dsp, mixer, gpio;
+    struct device fb, dsp, mixer, gpio, mem;
     unsigned char *fb_mem;
-    struct fb_state fbs;
-    uint64_t flips;
-    int frames_txt, frames_raw;
-    unsigned char snapshot[PAGE_BYTES];
+    struct fb_model fbs;
+    struct display display;
+    int refresh_hz;
+    int precise_sleeps;
 
     struct dsp dsp_model;
     struct mixer mixer_model;
+    int mixer_txt;
+    int oops;
+
+    struct sleeper sleepers[MAX_SLEEPERS];
+    int sleeper_count;
 
     struct pad_schedule pad;
     size_t pad_next;
@@ -80,6 +89,7 @@ static struct {
     char emu_cwd[PATH_MAX];
     int handed_over;
     int timed_out;
+    int child_nice; /* the priority the supervisor was started with, for qemu */
     int64_t timeout_ns;
     int64_t deadline;
 } S;
@@ -88,11 +98,7 @@ static struct seccomp_notif *req;
 static struct seccomp_notif_resp *resp;
 static struct seccomp_notif_sizes sizes;
 
-static int64_t now_ns(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
-}
+static int64_t now_ns(void) { return harness_now_ns(); }
 
 static void kill_run(void) {
     if (S.child > 0) {
@@ -201,7 +207,7 @@ static void device_open(struct device *d, const char *name, int flags) {
 }
 
 static struct device *device_at(const struct stat *st) {
-    struct device *all[] = {&S.fb, &S.dsp, &S.mixer, &S.gpio};
+    struct device *all[] = {&S.fb, &S.dsp, &S.mixer, &S.gpio, &S.mem};
     for (size_t i = 0; i < sizeof all / sizeof all[0]; ++i)
         if (all[i]->present && all[i]->dev == st->st_dev && all[i]->ino == st->st_ino) return all[i];
     return NULL;
@@ -220,71 +226,11 @@ static uint64_t dsp_size(void) {
     return (uint64_t)st.st_size;
 }
 
-static uint64_t fnv1a(const unsigned char *p, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-static void fill_var(struct fb_var_screeninfo *v, const struct fb_state *s) {
-    memset(v, 0, sizeof *v);
-    v->xres = SCREEN_W;
-    v->yres = SCREEN_H;
-    v->xres_virtual = SCREEN_W;
-    v->yres_virtual = s->yres_virtual;
-    v->yoffset = s->yoffset;
-    v->bits_per_pixel = 16;
-    v->red = (struct fb_bitfield){11, 5, 0};
-    v->green = (struct fb_bitfield){5, 6, 0};
-    v->blue = (struct fb_bitfield){0, 5, 0};
-    v->height = 54; /* millimetres: the 3.5-inch panel */
-    v->width = 72;
-    /* A 60 Hz timing: 390 x 251 clocks of 170,250 ps. */
-    v->pixclock = 170250;
-    v->left_margin = 20;
-    v->right_margin = 20;
-    v->upper_margin = 4;
-    v->lower_margin = 4;
-    v->hsync_len = 30;
-    v->vsync_len = 3;
-    v->vmode = FB_VMODE_NONINTERLACED;
-}
-
-static void fill_fix(struct fb_fix_screeninfo *f) {
-    memset(f, 0, sizeof *f);
-    snprintf(f->id, sizeof f->id, "GP2X fb");
-    f->smem_len = FB_BYTES;
-    f->type = FB_TYPE_PACKED_PIXELS;
-    f->visual = FB_VISUAL_TRUECOLOR;
-    f->ypanstep = 1;
-    f->line_length = LINE_BYTES;
-    f->accel = FB_ACCEL_NONE;
-}
-
-static uint64_t take_snapshot(uint32_t yoffset) {
-    memcpy(S.snapshot, S.fb_mem + (size_t)yoffset * LINE_BYTES, PAGE_BYTES);
-    return fnv1a(S.snapshot, PAGE_BYTES);
-}
-
-static void record_flip(int64_t when, uint64_t hash) {
-    long long ms = (when - S.t0) / 1000000;
-    dprintf(S.frames_txt, "%" PRIu64 " %lld %016" PRIx64 "\n", S.flips, ms < 0 ? 0 : ms, hash);
-    if (S.frames_raw >= 0) write_all(S.frames_raw, S.snapshot, PAGE_BYTES, "frames.raw");
-    ++S.flips;
-}
-
-static int page_fits(uint32_t yres_virtual, uint32_t xoffset, uint32_t yoffset) {
-    return xoffset == 0 && yoffset <= yres_virtual - SCREEN_H;
-}
-
 static void fb_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
     struct fb_var_screeninfo var;
     switch (cmd) {
     case FBIOGET_VSCREENINFO:
-        fill_var(&var, &S.fbs);
+        fb_model_var(&S.fbs, S.refresh_hz, &var);
         if (poke(pid, arg, &var, sizeof var) != 0) {
             refuse(id, EFAULT);
             return;
@@ -293,7 +239,7 @@ static void fb_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
         return;
     case FBIOGET_FSCREENINFO: {
         struct fb_fix_screeninfo fix;
-        fill_fix(&fix);
+        fb_model_fix(&S.fbs, &fix);
         if (poke(pid, arg, &fix, sizeof fix) != 0) {
             refuse(id, EFAULT);
             return;
@@ -308,44 +254,38 @@ static void fb_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
             return;
         }
         if (!still_valid(id)) return;
-        struct fb_state next = S.fbs;
-        int flip;
+        struct fb_model next;
+        int flip, err;
         if (cmd == FBIOPAN_DISPLAY) {
-            if (!page_fits(S.fbs.yres_virtual, var.xoffset, var.yoffset)) {
-                refuse(id, EINVAL);
-                return;
-            }
-            next.yoffset = var.yoffset;
+            err = fb_model_pan(&S.fbs, var.xoffset, var.yoffset, &next);
             flip = 1;
         } else {
-            if (var.xres != SCREEN_W || var.yres != SCREEN_H || var.bits_per_pixel != 16 ||
-                var.xres_virtual != SCREEN_W || (var.yres_virtual != SCREEN_H && var.yres_virtual != 2 * SCREEN_H) ||
-                !page_fits(var.yres_virtual, var.xoffset, var.yoffset)) {
-                refuse(id, EINVAL);
-                return;
-            }
-            next.yres_virtual = var.yres_virtual;
-            next.yoffset = var.yoffset;
-            flip = next.yoffset != S.fbs.yoffset;
-            if ((var.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) {
+            err = fb_model_put(&S.fbs, &var, &next);
+            flip = !err && next.yoffset != S.fbs.yoffset;
+            if (!err && (var.activate & FB_ACTIVATE_MASK) == FB_ACTIVATE_TEST) {
                 flip = 0;
-                fill_var(&var, &next);
+                fb_model_var(&next, S.refresh_hz, &var);
                 next = S.fbs;
-            } else {
-                fill_var(&var, &next);
+            } else if (!err) {
+                fb_model_var(&next, S.refresh_hz, &var);
             }
             /* What the driver settled on goes back, as the kernel does; qemu
              * may not copy it on to the program. */
-            if (poke(pid, arg, &var, sizeof var) != 0) {
+            if (!err && poke(pid, arg, &var, sizeof var) != 0) {
                 refuse(id, EFAULT);
                 return;
             }
         }
+        if (err) {
+            refuse(id, err);
+            return;
+        }
         int64_t when = now_ns();
-        uint64_t hash = flip ? take_snapshot(next.yoffset) : 0;
         if (succeed(id, 0) != 0) return;
         S.fbs = next;
-        if (flip) record_flip(when, hash);
+        /* With one page, a pan to its start after a copy is where a picture
+         * is complete; it was copied into the page being shown, so late. */
+        if (flip) display_fb_flip(&S.display, when, next.yoffset, S.fbs.pages > 1 ? "vblank" : "late");
         return;
     }
     case FBIO_WAITFORVSYNC:
@@ -372,11 +312,26 @@ static void oss_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
         }
         if (!still_valid(id)) return;
     }
+    int64_t now = now_ns();
+    /* The level in force until now counts for the sound played until now. */
+    if (type == 'M' && S.dsp.present && S.dsp_model.opened) dsp_observe(&S.dsp_model, now, dsp_size());
     struct dsp next_dsp = S.dsp_model;
     struct mixer next_mixer = S.mixer_model;
-    int answered = type == 'P' ? dsp_ioctl(&next_dsp, cmd, io, now_ns(), dsp_size()) : mixer_ioctl(&next_mixer, cmd, io);
+    int answered = type == 'P' ? dsp_ioctl(&next_dsp, cmd, io, now, dsp_size()) : mixer_ioctl(&next_mixer, cmd, io);
     if (answered != 0) {
         let_through(id);
+        return;
+    }
+    if (next_dsp.oops) {
+        /* The real kernel dies in this call: the program goes no further. */
+        char text[256];
+        snprintf(text, sizeof text,
+                 "ioctl SNDCTL_DSP_GETOSPACE (0x%08x) on /dev/dsp with %llu of the first fragment's %d bytes queued: "
+                 "the driver reads the DMA's current buffer before there is one\n",
+                 (unsigned)next_dsp.oops, (unsigned long long)(next_dsp.written - next_dsp.base), next_dsp.frag_bytes);
+        out_text("oops.txt", text);
+        S.oops = 1;
+        kill_run();
         return;
     }
     if ((dir & _IOC_READ) && size > 0 && poke(pid, arg, io, size) != 0) {
@@ -386,6 +341,64 @@ static void oss_ioctl(uint64_t id, pid_t pid, unsigned cmd, uint64_t arg) {
     if (succeed(id, 0) != 0) return;
     S.dsp_model = next_dsp;
     S.mixer_model = next_mixer;
+    if (type == 'M' && next_mixer.written >= 0) {
+        mixer_log_write(&S.mixer_model, S.mixer_txt, (now - (S.started ? S.t0 : now)) / 1000000);
+        S.dsp_model.pcm_level = mixer_pcm(&S.mixer_model);
+    }
+}
+
+/* ---- sleeps as a HZ=100 kernel times them ---- */
+
+/* Linux 2.4 turns a timeout into whole jiffies and adds one (the current
+ * tick has partly gone), and the sleeper wakes at a tick: a sleep of t ends
+ * at the (ceil(t / 10 ms) + 1)th tick from now. The call is held back by the
+ * difference and then goes through, so qemu sleeps the rest itself. */
+static int64_t tick_delay(int64_t now, int64_t want_ns) {
+    if (want_ns <= 0) return 0; /* a zero timeout returns at once */
+    int64_t ticks = (want_ns + TICK_NS - 1) / TICK_NS + 1;
+    int64_t end = (now / TICK_NS + ticks) * TICK_NS;
+    int64_t extra = end - now - want_ns;
+    return extra > 0 ? extra : 0;
+}
+
+static void hold_sleep(uint64_t id, int64_t extra) {
+    if (extra <= 0 || S.precise_sleeps || S.sleeper_count == MAX_SLEEPERS) {
+        let_through(id);
+        return;
+    }
+    S.sleepers[S.sleeper_count++] = (struct sleeper){id, now_ns() + extra};
+}
+
+static void release_sleepers(int64_t now) {
+    for (int i = 0; i < S.sleeper_count;) {
+        if (S.sleepers[i].release_ns > now) {
+            ++i;
+            continue;
+        }
+        let_through(S.sleepers[i].id); /* a sleeper a signal took away is simply gone */
+        S.sleepers[i] = S.sleepers[--S.sleeper_count];
+    }
+}
+
+static void on_nanosleep(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    struct timespec want;
+    if (peek(pid, data->args[0], &want, sizeof want) != 0 || !still_valid(id)) {
+        let_through(id);
+        return;
+    }
+    hold_sleep(id, tick_delay(now_ns(), (int64_t)want.tv_sec * 1000000000 + want.tv_nsec));
+}
+
+/* select with no descriptors is a sleep (qemu turns it into pselect6); one
+ * that waits on descriptors may end early, so it is left as it is. */
+static void on_pselect6(uint64_t id, pid_t pid, const struct seccomp_data *data) {
+    struct timespec want;
+    int waits_on_fds = data->args[0] != 0 && (data->args[1] || data->args[2] || data->args[3]);
+    if (waits_on_fds || data->args[4] == 0 || peek(pid, data->args[4], &want, sizeof want) != 0 || !still_valid(id)) {
+        let_through(id);
+        return;
+    }
+    hold_sleep(id, tick_delay(now_ns(), (int64_t)want.tv_sec * 1000000000 + want.tv_nsec));
 }
 
 static void on_ioctl(uint64_t id, pid_t pid, const struct seccomp_data *data) {
@@ -403,57 +416,15 @@ static void on_ioctl(uint64_t id, pid_t pid, const struct seccomp_data *data) {
 
 /* ---- paths: the fake root as the program's whole world ---- */
 
-/* Collapses "//", "." and ".." of an absolute path; ".." stops at "/". */
-static void normalize(const char *in, char *out, size_t cap) {
-    size_t len = 0;
-    out[0] = '\0';
-    const char *p = in;
-    while (*p) {
-        while (*p == '/') ++p;
-        const char *start = p;
-        while (*p && *p != '/') ++p;
-        size_t n = (size_t)(p - start);
-        if (n == 0 || (n == 1 && start[0] == '.')) continue;
-        if (n == 2 && start[0] == '.' && start[1] == '.') {
-            while (len > 0 && out[len - 1] != '/') --len;
-            if (len > 0) --len;
-            out[len] = '\0';
-            continue;
-        }
-        if (len + 1 + n + 1 > cap) break;
-        out[len++] = '/';
-        memcpy(out + len, start, n);
-        len += n;
-        out[len] = '\0';
-    }
-    if (len == 0) snprintf(out, cap, "/");
-}
+static int in_root(const char *host) { return path_under(host, S.root, S.root_len); }
 
-static int under(const char *path, const char *dir, size_t dir_len) {
-    return strncmp(path, dir, dir_len) == 0 && (path[dir_len] == '\0' || path[dir_len] == '/');
-}
-
-static int in_root(const char *host_path) { return under(host_path, S.root, S.root_len); }
-
-/* A path as the program means it (absolute, inside the fake root), from what
- * qemu passed on: a fake-root path, a host path inside the root (qemu's -L
- * rewrote it), or one relative to the emulated directory. */
 static void emulated_path(const char *given, const char *cwd, char *out, size_t cap) {
-    char joined[PATH_MAX * 2 + 2];
-    if (given[0] == '/' && in_root(given))
-        snprintf(joined, sizeof joined, "/%s", given + S.root_len);
-    else if (given[0] == '/')
-        snprintf(joined, sizeof joined, "%s", given);
-    else
-        snprintf(joined, sizeof joined, "%s/%s", cwd, given);
-    normalize(joined, out, cap);
+    path_emulated(S.root, given, cwd, out, cap);
 }
 
-/* -1 when the host path would not fit: a cut path would name another file. */
-static int host_path(const char *emulated, char *out, size_t cap) {
-    int n = snprintf(out, cap, "%s%s", S.root, strcmp(emulated, "/") == 0 ? "" : emulated);
-    return n >= 0 && (size_t)n < cap ? 0 : -1;
-}
+static int host_path(const char *emulated, char *out, size_t cap) { return path_host(S.root, emulated, out, cap); }
+
+static void normalize(const char *in, char *out, size_t cap) { path_normalize(in, out, cap); }
 
 static void current_dir(pid_t pid, char *out, size_t cap) {
     if (S.cwd_detached) {
@@ -567,27 +538,13 @@ static void on_execve(uint64_t id, pid_t pid, const struct seccomp_data *data) {
     }
     /* The menu replaces the program: record the hand-over and end the
      * emulation before anything of the program runs on. */
+    display_hand_over(&S.display, now_ns());
     kill(pid, SIGKILL);
     kill_run();
     S.handed_over = 1;
     char text[PATH_MAX * 3 + sizeof args];
     snprintf(text, sizeof text, "program %s\nargs %s\ncwd %s\n", emulated, args, cwd);
     out_text("menu.txt", text);
-}
-
-/* Devices the program may ask for by their host names (qemu falls back to
- * the host path when the fake root lacks one); everything else under the
- * host's /dev stays out of the handheld. */
-static int host_dev_allowed(const char *path) {
-    static const char *const allowed[] = {"null", "zero", "full",  "random", "urandom", "tty",
-                                          "ptmx", "pts",  "shm",   "fd",     "stdin",   "stdout",
-                                          "stderr"};
-    if (strncmp(path, "/dev/", 5) != 0) return 1;
-    const char *name = path + 5;
-    size_t n = strcspn(name, "/");
-    for (size_t i = 0; i < sizeof allowed / sizeof allowed[0]; ++i)
-        if (strlen(allowed[i]) == n && strncmp(name, allowed[i], n) == 0) return 1;
-    return 0;
 }
 
 static int write_intent(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)); }
@@ -638,11 +595,11 @@ static void on_open(uint64_t id, pid_t pid, const struct seccomp_data *data) {
     /* qemu's own opens (its libraries, /proc, /sys) are reads of host paths
      * the root lacks, and its log is in OUT, so they all go through. */
     if (S.started && path[0] == '/' && !in_root(path)) {
-        if (!host_dev_allowed(path)) {
+        if (!path_host_dev_allowed(path)) {
             refuse(id, ENOENT);
             return;
         }
-        if (strncmp(path, "/dev/", 5) != 0 && !under(path, S.out, S.out_len)) {
+        if (strncmp(path, "/dev/", 5) != 0 && !path_under(path, S.out, S.out_len)) {
             char emulated[PATH_MAX], host[PATH_MAX];
             struct stat st;
             normalize(path, emulated, sizeof emulated);
@@ -675,10 +632,13 @@ static int install_filter(void) {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 5, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chdir, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 7, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chdir, 6, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_open, 5, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 4, 0),
+        /* qemu's own waits use futexes and clock_nanosleep: these two are the program's. */
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_nanosleep, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pselect6, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 2, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
@@ -734,11 +694,15 @@ static int receive_fd(int sock) {
     return fd;
 }
 
-/* The child: its own process group (so the whole run can be ended at once),
+/* The child: its own session and process group (so the whole run can be ended at once),
  * dies with the supervisor, output to the files, the filter, then qemu. */
 static void run_child(int sock, int report, int out_fd, int err_fd, const char *cwd, char **argv, char **envp) {
     pid_t parent = getppid();
-    setpgid(0, 0);
+    /* A session of its own is also a scheduling group of its own (autogroup):
+     * a program spinning for the vertical blank must not take the time the
+     * supervisor needs to raise and lower VSYNC on time. */
+    if (setsid() < 0) setpgid(0, 0);
+    setpriority(PRIO_PROCESS, 0, S.child_nice);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
     /* A crash writes no core file, neither qemu's of the program nor the host's of qemu. */
@@ -766,6 +730,8 @@ static void run_child(int sock, int report, int out_fd, int err_fd, const char *
     _exit(127);
 }
 
+static void write_pad(void);
+
 static void apply_due_pad_events(int64_t now) {
     int changed = 0;
     while (S.pad_next < S.pad.count && (S.pad.events[S.pad_next].at_ns == 0 ||
@@ -778,8 +744,16 @@ static void apply_due_pad_events(int64_t now) {
         changed = 1;
     }
     if (!changed || !S.gpio.present) return;
-    unsigned char le[4] = {(unsigned char)S.buttons, (unsigned char)(S.buttons >> 8),
-                           (unsigned char)(S.buttons >> 16), (unsigned char)(S.buttons >> 24)};
+    write_pad();
+}
+
+/* An idle F100 reads bits 19-31 set: the driver passes on lines that are no buttons. */
+#define PAD_IDLE_BITS 0xfff80000u
+
+static void write_pad(void) {
+    uint32_t v = S.buttons | PAD_IDLE_BITS;
+    unsigned char le[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
+                           (unsigned char)(v >> 24)};
     if (pwrite(S.gpio.fd, le, 4, 0) != 4) fail("writing the pad state: %s", strerror(errno));
 }
 
@@ -802,6 +776,12 @@ static void handle_notification(void) {
     case __NR_open:
     case __NR_openat:
         on_open(req->id, (pid_t)req->pid, &req->data);
+        break;
+    case __NR_nanosleep:
+        on_nanosleep(req->id, (pid_t)req->pid, &req->data);
+        break;
+    case __NR_pselect6:
+        on_pselect6(req->id, (pid_t)req->pid, &req->data);
         break;
     default:
         let_through(req->id);
@@ -828,6 +808,7 @@ static void copy_device_out(const struct device *d, const char *name) {
 static void usage(void) {
     fputs("usage: gp2x_supervisor --check-pad FILE\n"
           "       gp2x_supervisor --root DIR --out DIR [--pad FILE] [--frames] [--timeout SECONDS]\n"
+          "                       [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps]\n"
           "                       [--cwd HOSTDIR] [--env NAME=VALUE]... -- COMMAND [ARGS...]\n",
           stderr);
     exit(2);
@@ -835,8 +816,9 @@ static void usage(void) {
 
 int main(int argc, char **argv) {
     const char *root = NULL, *out = NULL, *pad = NULL, *cwd = NULL;
-    int frames = 0;
+    int frames = 0, fb_pages = 1, pcm_at_start = 80;
     double timeout_s = 600;
+    S.refresh_hz = DEFAULT_REFRESH_HZ;
     char **env = calloc((size_t)argc + 3, sizeof *env);
     int env_count = 0, i = 1;
     if (!env) return 1;
@@ -858,6 +840,10 @@ int main(int argc, char **argv) {
             frames = 1;
             continue;
         }
+        if (strcmp(a, "--precise-sleeps") == 0) {
+            S.precise_sleeps = 1;
+            continue;
+        }
         if (i + 1 >= argc) usage();
         const char *v = argv[++i];
         if (strcmp(a, "--root") == 0)
@@ -870,6 +856,18 @@ int main(int argc, char **argv) {
             cwd = v;
         else if (strcmp(a, "--env") == 0)
             env[env_count++] = (char *)v;
+        else if (strcmp(a, "--fb-pages") == 0 && (strcmp(v, "1") == 0 || strcmp(v, "2") == 0))
+            fb_pages = v[0] - '0';
+        else if (strcmp(a, "--refresh") == 0 || strcmp(a, "--mixer-pcm") == 0) {
+            char *end;
+            long n = strtol(v, &end, 10);
+            int refresh = a[2] == 'r';
+            if (*end || end == v || n < (refresh ? 1 : 0) || n > (refresh ? 1000 : 100)) usage();
+            if (refresh)
+                S.refresh_hz = (int)n;
+            else
+                pcm_at_start = (int)n;
+        }
         else if (strcmp(a, "--timeout") == 0) {
             char *end;
             timeout_s = strtod(v, &end);
@@ -888,31 +886,52 @@ int main(int argc, char **argv) {
     if (S.out_dir < 0) fail("output folder %s: %s", out, strerror(errno));
     if (pad && pad_parse(pad, &S.pad, stderr) != 0) return 2;
     signal(SIGPIPE, SIG_IGN);
+    /* The refresh and the sleeps are timed by this process's wake-ups, and
+     * the handheld's processor is the program's alone: on a busy host both
+     * go before ordinary jobs where they may (root), else run as they are. */
+    errno = 0;
+    int old_nice = getpriority(PRIO_PROCESS, 0);
+    S.child_nice = old_nice;
+    if (errno == 0 && setpriority(PRIO_PROCESS, 0, -15) == 0) S.child_nice = -10;
 
     device_open(&S.fb, "fb0", O_RDWR);
     device_open(&S.dsp, "dsp", O_RDONLY);
     device_open(&S.mixer, "mixer", O_RDONLY);
     device_open(&S.gpio, "GPIO", O_RDWR);
+    device_open(&S.mem, "mem", O_RDWR);
     if (S.pad.count > 0 && !S.gpio.present) fail("a pad schedule needs the fake root's dev/GPIO");
+    fb_model_init(&S.fbs, fb_pages);
     if (S.fb.present) {
-        if (ftruncate(S.fb.fd, FB_BYTES) != 0) fail("sizing dev/fb0: %s", strerror(errno));
-        S.fb_mem = mmap(NULL, FB_BYTES, PROT_READ, MAP_SHARED, S.fb.fd, 0);
+        size_t bytes = fb_model_bytes(&S.fbs);
+        if (ftruncate(S.fb.fd, (off_t)bytes) != 0) fail("sizing dev/fb0: %s", strerror(errno));
+        S.fb_mem = mmap(NULL, bytes, PROT_READ, MAP_SHARED, S.fb.fd, 0);
         if (S.fb_mem == MAP_FAILED) fail("mapping dev/fb0: %s", strerror(errno));
     }
-    S.fbs = (struct fb_state){2 * SCREEN_H, 0};
-    dsp_init(&S.dsp_model);
-    mixer_init(&S.mixer_model);
-    if (S.gpio.present) {
-        static const unsigned char released[4];
-        if (pwrite(S.gpio.fd, released, 4, 0) != 4) fail("writing dev/GPIO: %s", strerror(errno));
+    unsigned char *ram = NULL;
+    volatile uint16_t *regs = NULL;
+    if (S.mem.present) {
+        /* Sparse: only the pages the program touches take room. */
+        if (ftruncate(S.mem.fd, (off_t)MEM_REGS_AT + MEM_REGS_BYTES) != 0) fail("sizing dev/mem: %s", strerror(errno));
+        ram = mmap(NULL, MEM_RAM_BYTES, PROT_READ, MAP_SHARED, S.mem.fd, 0);
+        regs = mmap(NULL, MEM_REGS_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, S.mem.fd, (off_t)MEM_REGS_AT);
+        if (ram == MAP_FAILED || regs == MAP_FAILED) fail("mapping dev/mem: %s", strerror(errno));
     }
+    display_init(&S.display, S.refresh_hz, now_ns(), S.fb_mem, &S.fbs, ram, regs);
+    S.display.t0 = &S.t0;
+    S.dsp_model.pcm_min = -1;
+    dsp_init(&S.dsp_model);
+    mixer_init(&S.mixer_model, pcm_at_start);
+    S.dsp_model.pcm_level = mixer_pcm(&S.mixer_model);
+    if (S.gpio.present) write_pad();
     apply_due_pad_events(0);
 
     static const char *const stale[] = {"frames.txt", "frames.raw", "screen.raw", "sound.raw", "sound.txt",
-                                        "syscalls.txt", "menu.txt", "status", "stdout.txt", "stderr.txt"};
+                                        "syscalls.txt", "menu.txt", "status", "stdout.txt", "stderr.txt",
+                                        "mixer.txt", "oops.txt", "registers.txt"};
     for (size_t k = 0; k < sizeof stale / sizeof stale[0]; ++k) unlinkat(S.out_dir, stale[k], 0);
-    S.frames_txt = out_open("frames.txt");
-    S.frames_raw = frames ? out_open("frames.raw") : -1;
+    S.display.frames_txt = out_open("frames.txt");
+    S.display.frames_raw = frames ? out_open("frames.raw") : -1;
+    S.mixer_txt = out_open("mixer.txt");
     int out_fd = out_open("stdout.txt"), err_fd = out_open("stderr.txt");
 
     sizes.seccomp_notif = sizeof *req;
@@ -935,7 +954,8 @@ int main(int argc, char **argv) {
         close(report[0]);
         run_child(sock[1], report[1], out_fd, err_fd, cwd ? cwd : ".", command, env);
     }
-    setpgid(S.child, S.child);
+    /* No setpgid from here: the child makes its own session, which it cannot
+     * once it leads a group. kill_run signals the pid as well as the group. */
     close(sock[1]);
     close(report[1]);
     close(out_fd);
@@ -949,6 +969,7 @@ int main(int argc, char **argv) {
         if (e[0] == 3) fail("cannot install the seccomp filter: %s", strerror(e[1]));
         fail("cannot set up the child's standard files: %s", strerror(e[1]));
     }
+    display_set_program(&S.display, S.child);
     int pidfd = (int)syscall(SYS_pidfd_open, S.child, 0);
     if (pidfd < 0) fail("pidfd_open: %s", strerror(errno));
 
@@ -956,6 +977,8 @@ int main(int argc, char **argv) {
     for (;;) {
         int64_t now = now_ns();
         apply_due_pad_events(now);
+        release_sleepers(now);
+        display_advance(&S.display, now);
         if (S.dsp.present && S.dsp_model.opened) dsp_observe(&S.dsp_model, now, dsp_size());
         if (!S.timed_out && !S.handed_over && now >= S.deadline) {
             S.timed_out = 1;
@@ -966,12 +989,16 @@ int main(int argc, char **argv) {
         if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < wake)
             wake = S.t0 + S.pad.events[S.pad_next].at_ns;
         if (S.dsp.present && S.dsp_model.opened && now + DSP_POLL_NS < wake) wake = now + DSP_POLL_NS;
-        int wait_ms = wake <= now ? 0 : (int)((wake - now + 999999) / 1000000);
-        if (S.timed_out || S.handed_over) wait_ms = 1000; /* only the child's end is awaited now */
+        for (int k = 0; k < S.sleeper_count; ++k)
+            if (S.sleepers[k].release_ns < wake) wake = S.sleepers[k].release_ns;
+        if (display_next_ns(&S.display) < wake) wake = display_next_ns(&S.display);
+        int64_t wait_ns = wake <= now ? 0 : wake - now;
+        if (S.timed_out || S.handed_over || S.oops) wait_ns = 1000000000; /* only the child's end is awaited now */
+        struct timespec wait = {wait_ns / 1000000000, wait_ns % 1000000000};
 
         struct pollfd fds[3] = {{pidfd, POLLIN, 0}, {notify_open ? S.notify_fd : -1, POLLIN, 0},
                                 {report_open ? report[0] : -1, POLLIN, 0}};
-        int n = poll(fds, 3, wait_ms);
+        int n = ppoll(fds, 3, &wait, NULL);
         if (n < 0 && errno != EINTR) fail("poll: %s", strerror(errno));
         if (n <= 0) continue;
         if (fds[2].revents) {
@@ -993,7 +1020,9 @@ int main(int argc, char **argv) {
     S.child = 0;
 
     char text[64];
-    if (S.handed_over)
+    if (S.oops)
+        snprintf(text, sizeof text, "oops\n");
+    else if (S.handed_over)
         snprintf(text, sizeof text, "exec\n");
     else if (S.timed_out)
         snprintf(text, sizeof text, "timeout\n");
@@ -1005,7 +1034,7 @@ int main(int argc, char **argv) {
 
     if (S.fb.present) {
         int fd = out_open("screen.raw");
-        write_all(fd, S.fb_mem + (size_t)S.fbs.yoffset * LINE_BYTES, PAGE_BYTES, "screen.raw");
+        write_all(fd, display_shown(&S.display), FB_PAGE_BYTES, "screen.raw");
         close(fd);
     }
     copy_device_out(&S.dsp, "sound.raw");
@@ -1022,6 +1051,11 @@ int main(int argc, char **argv) {
             dsp_report(&S.dsp_model, f);
             if (fclose(f) != 0) fail("writing sound.txt: %s", strerror(errno));
         }
+    }
+    if (S.mem.present) {
+        int fd = out_open("registers.txt");
+        display_report_registers(&S.display, fd);
+        close(fd);
     }
     if (!S.started) fail("qemu never started");
     out_text("status", text);

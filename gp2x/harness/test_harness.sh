@@ -5,7 +5,9 @@
 #
 # Each probe is a libc-free ARMv4T program (probes/*.c) run as the game's
 # zorvane.gpe. Timing checks only bound what real time guarantees (a sleep of
-# 100 ms lets at least 100 ms of sound play) or are generous by seconds.
+# 100 ms lets at least 100 ms of sound play) or are generous by seconds. The
+# handheld is strict by default (the firmware's kernel and drivers); the
+# probes written for the kinder one run with --fb-pages 2.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
 here=$repo/gp2x/harness
@@ -38,7 +40,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gp2x-harness-test.XXXXXX") || { fail "scratch"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 
-for probe in fb sound pad menu misc; do
+for probe in fb sound pad menu misc strict; do
   mkdir -p "$work/$probe"
   arm-none-eabi-gcc -march=armv4t -marm -mfloat-abi=soft -nostdlib -static -O1 -Wall -Wextra -Werror \
     -o "$work/$probe/zorvane.gpe" "$here/probes/$probe.c" -Wl,-Ttext-segment=0x8000 -lgcc ||
@@ -64,7 +66,7 @@ ran() { # NAME: the harness ran and the program ended with STATUS
 }
 
 # ---- the screen ----
-run fb fb --frames
+run fb fb --frames --fb-pages 2
 ran fb 0
 o=$work/fb
 expect_line "fb: var screen info" "$o/stdout.txt" "var 0 320 240 320 480 0 0 16 11 5 5 6 0 5 0"
@@ -77,17 +79,17 @@ expect "fb: a single-page mode reads back" "$(field "$o/stdout.txt" single_var)"
 expect "fb: frame indices count from 0" "$(cut -d' ' -f1 "$o/frames.txt" | tr '\n' ' ')" "0 1 2 3 4 "
 expect "fb: each pan and each offset-changing mode set is a flip, logged with the hash the program computed" \
   "$(cut -d' ' -f3 "$o/frames.txt" | tr '\n' ' ')" "$(sed -n 's/.* frame //p' "$o/stdout.txt" | tr '\n' ' ')"
-if awk 'NF != 3 || $2 !~ /^[0-9]+$/ || length($3) != 16 || $3 ~ /[^0-9a-f]/ || $2 < last { bad = 1 } { last = $2 } END { exit bad }' "$o/frames.txt"; then
-  pass "fb: frames.txt lines are 'index ms hash', ms never decreasing"
+if awk 'NF != 4 || $2 !~ /^[0-9]+$/ || length($3) != 16 || $3 ~ /[^0-9a-f]/ || $4 != "vblank" || $2 < last { bad = 1 } { last = $2 } END { exit bad }' "$o/frames.txt"; then
+  pass "fb: frames.txt lines are 'index ms hash vblank' for two pages' pans, ms never decreasing"
 else
-  fail "fb: frames.txt lines are 'index ms hash', ms never decreasing" "$(tr '\n' '|' <"$o/frames.txt")"
+  fail "fb: frames.txt lines are 'index ms hash vblank' for two pages' pans, ms never decreasing" "$(tr '\n' '|' <"$o/frames.txt")"
 fi
 expect "fb: screen.raw is the page shown at the end" "$("$work/fnv" "$o/screen.raw")" "$(field "$o/stdout.txt" screen)"
 expect "fb: frames.raw holds each shown page" "$("$work/fnv" "$o/frames.raw" | tr '\n' ' ')" \
   "$(cut -d' ' -f3 "$o/frames.txt" | tr '\n' ' ')"
 expect "fb: a program that never opens the sound device" "$(cat "$o/sound.txt")" "device not opened"
 expect "fb: no hand-over" "$(cat "$o/menu.txt")" "none"
-run fb fb
+run fb fb --fb-pages 2
 expect "fb: a run without --frames leaves no frames.raw from an earlier run" "$([ -e "$o/frames.raw" ] && echo kept)" ""
 
 # ---- the sound ----
@@ -99,18 +101,20 @@ while read -r name want; do
 done <<'EOF'
 fmt_s8 0 16
 fmt_query 0 16
-fmt_u8 0 8
+fmt_u8 0 16
 fmt_s16 0 16
 channels5 0 2
 channels1 0 1
 stereo1 0 1
 speed100000 0 48000
 speed22050 0 22050
-space_empty 0 64 64 4096 262144
 reset 0 0
-space_reset 0 4 4 4096 16384
 space_dry 0 4 4 4096 16384
 EOF
+read -r r frags total size _ <<<"$(field "$o/stdout.txt" space_empty)"
+expect "sound: with a fragment queued, 63 of 64 are free" "$r $frags $total $size" "0 63 64 4096"
+read -r r frags total size _ <<<"$(field "$o/stdout.txt" space_reset)"
+expect "sound: RESET empties the buffer; a fragment queued again, 3 of 4 are free" "$r $frags $total $size" "0 3 4 4096"
 read -r _ _ _ _ full <<<"$(field "$o/stdout.txt" space_full)"
 # The buffer holds three seconds: it cannot have drained between two calls.
 if [ -n "$full" ] && [ "$full" -lt 262144 ]; then pass "sound: a filled buffer has less room"; else fail "sound: a filled buffer has less room" "free $full"; fi
@@ -139,8 +143,8 @@ expect "sound: the mixer reads back its volume" "$mixer_rest" "0 0 15410"
 run sound_defaults sound -- defaults
 ran sound_defaults 0
 o=$work/sound_defaults
-for l in "rate 8000" "format U8" "channels 1" "fragments 4" "fragment_bytes 4096"; do
-  expect_line "sound: a device never set up reports OSS defaults: $l" "$o/sound.txt" "$l"
+for l in "rate 8000" "format S16_LE" "channels 1" "fragments 16" "fragment_bytes 32768"; do
+  expect_line "sound: a device never set up reports the driver's defaults: $l" "$o/sound.txt" "$l"
 done
 expect "sound: bytes written without set-up still land" "$(stat -c %s "$o/sound.raw")" 800
 
@@ -151,7 +155,7 @@ expect_line "sound: writing past what GETOSPACE allows is an overfill" "$work/so
 run sound_thread sound -- thread
 ran sound_thread 0
 expect "sound: GETOSPACE from a second thread (another host task) is answered" \
-  "$(field "$work/sound_thread/stdout.txt" thread)" "0 1 4 4 4096 16384"
+  "$(field "$work/sound_thread/stdout.txt" thread | cut -d' ' -f1-5)" "0 1 3 4 4096"
 
 # ---- the pad ----
 cat >"$work/pad.txt" <<'EOF'
@@ -166,9 +170,11 @@ EOF
 run pad pad --pad "$work/pad.txt" -- 1300
 ran pad 0
 o=$work/pad
+# Bits 19-31 read set, as on an idle F100: the probe prints the word as a signed 32-bit number.
+idle=$((0xfff80000 - 0x100000000))
 expect "pad: the states a polling program sees, in order" "$(awk '$1 == "state" { printf "%s ", $3 }' "$o/stdout.txt")" \
-  "4096 4352 256 65536 "
-expect "pad: a button down at 0 is held at the first read" "$(head -n 1 "$o/stdout.txt")" "state 0 4096"
+  "$((idle | 4096)) $((idle | 4352)) $((idle | 256)) $((idle | 65536)) "
+expect "pad: a button down at 0 is held at the first read" "$(head -n 1 "$o/stdout.txt")" "state 0 $((idle | 4096))"
 # Probe time runs behind the schedule by qemu's start-up; allow a second either way.
 while read -r state at; do
   t=$(awk -v s="$state" '$1 == "state" && $3 == s { print $2; exit }' "$o/stdout.txt")
@@ -177,10 +183,10 @@ while read -r state at; do
   else
     fail "pad: state $state arrives near ${at} ms" "seen at '${t}' ms"
   fi
-done <<'EOF'
-4352 300
-256 500
-65536 700
+done <<EOF
+$((idle | 4352)) 300
+$((idle | 256)) 500
+$((idle | 65536)) 700
 EOF
 
 # ---- the hand-over to the menu ----
@@ -248,6 +254,88 @@ else
 fi
 rm -rf "${work:?}/tmp/"*
 
+# ---- the firmware's strict ways (the default handheld) ----
+run strict_sleeps strict -- sleeps
+ran strict_sleeps 0
+o=$work/strict_sleeps
+# HZ=100: 1 ms becomes two ticks, so 10-20 ms; a loaded host may only add, so the shortest of five is taken.
+for what in sleep_1ms_us select_1ms_us; do
+  us=$(field "$o/stdout.txt" "$what")
+  if [ -n "$us" ] && [ "$us" -ge 10000 ] && [ "$us" -le 21000 ]; then pass "strict: $what lasts 10-20 ms"; else fail "strict: $what lasts 10-20 ms" "'$us' us"; fi
+done
+us=$(field "$o/stdout.txt" yield_us)
+if [ -n "$us" ] && [ "$us" -lt 5000 ]; then pass "strict: sched_yield does not sleep a tick"; else fail "strict: sched_yield does not sleep a tick" "'$us' us"; fi
+run strict_sleeps_precise strict --precise-sleeps -- sleeps
+us=$(field "$work/strict_sleeps_precise/stdout.txt" sleep_1ms_us)
+if [ -n "$us" ] && [ "$us" -lt 10000 ]; then pass "strict: --precise-sleeps sleeps as asked"; else fail "strict: --precise-sleeps sleeps as asked" "'$us' us"; fi
+
+run strict_fb strict -- fb
+ran strict_fb 0
+o=$work/strict_fb
+expect "strict fb: one page of 153,600 bytes, pan step 0" "$(field "$o/stdout.txt" fb_fix)" "153600 0"
+expect "strict fb: 480 virtual lines are taken and read back" "$(field "$o/stdout.txt" fb_put480)" "0 480"
+expect "strict fb: a pan to line 240 is EINVAL, to 0 succeeds" "$(field "$o/stdout.txt" fb_pan)" "-22 0"
+expect "strict fb: the pan to 0 is a late flip" "$(cut -d' ' -f4 "$o/frames.txt" | tr '\n' ' ')" "late "
+
+run strict_display strict --frames -- display
+ran strict_display 0
+o=$work/strict_display
+expect "strict display: the picture starts at mmsp2fb's page 0x03101000" "$(field "$o/stdout.txt" mem_picture)" "$((0x0310)) $((0x1000))"
+# gap_ok NAME HZ OUT: at most HZ/2 rising edges in half a second, none closer
+# than half a refresh, and a third of the times between them within 1.5 ms of
+# a refresh (a busy host may hide some blanks from the probe, or show it one
+# late).
+gap_ok() {
+  local edges gaps period
+  edges=$(field "$3" mem_vsync_edges_500ms) gaps=$(field "$3" mem_vsync_gaps_us) period=$((1000000 / $2))
+  if [ -n "$edges" ] && [ "$edges" -ge 4 ] && [ "$edges" -le $(($2 / 2 + 1)) ] &&
+    tr ' ' '\n' <<<"$gaps" | awk -v p="$period" '$1 < p / 2 { short = 1 } $1 >= p - 1500 && $1 <= p + 1500 { near++ } END { exit short || near * 3 < NR }'; then
+    pass "$1"
+  else
+    fail "$1" "$edges edges, gaps $gaps us"
+  fi
+}
+gap_ok "strict display: VSYNC rises at 80 Hz by default" 80 "$o/stdout.txt"
+expect "strict display: the probe saw its blanks" "$(field "$o/stdout.txt" mem_flips)" 1
+expect "strict display: flips, each with its kind" "$(cut -d' ' -f3,4 "$o/frames.txt" | tr '\n' ';')" \
+  "$(field "$o/stdout.txt" mem_page0) vblank;$(field "$o/stdout.txt" mem_page1) late;$("$work/fnv" <(head -c 153600 /dev/zero)) late;"
+expect "strict display: frames.raw holds each picture" "$("$work/fnv" "$o/frames.raw" | tr '\n' ' ')" "$(cut -d' ' -f3 "$o/frames.txt" | tr '\n' ' ')"
+expect "strict display: registers.txt, changed and put back" "$(tr '\n' ';' <"$o/registers.txt")" \
+  "MLC_STL_OADRL 0x1000 0x1000;MLC_STL_OADRH 0x0310 0x0310;"
+run strict_display_left strict -- display_left
+expect "strict display: a register left changed shows in registers.txt" "$(tr '\n' ';' <"$work/strict_display_left/registers.txt")" \
+  "MLC_STL_OADRL 0x1000 0x0000;MLC_STL_OADRH 0x0310 0x03f7;"
+run strict_refresh strict --refresh 50 -- display
+gap_ok "strict display: --refresh 50 sets the rate" 50 "$work/strict_refresh/stdout.txt"
+run strict_no_mem strict --no-mem -- display
+expect "strict display: --no-mem makes /dev/mem ENOENT" "$(field "$work/strict_no_mem/stdout.txt" mem_open)" -2
+expect "strict display: --no-mem writes no registers.txt" "$([ -e "$work/strict_no_mem/registers.txt" ] && echo written)" ""
+
+run strict_sound strict -- sound
+ran strict_sound 0
+o=$work/strict_sound
+expect "strict sound: S16 whatever is asked, 32 KB fragments" "$(field "$o/stdout.txt" dsp_defaults)" "16 32768"
+expect "strict sound: SETFRAGMENT before data is taken" "$(field "$o/stdout.txt" dsp_fragment_before)" 4096
+expect "strict sound: SETFRAGMENT after data changes nothing" "$(field "$o/stdout.txt" dsp_fragment_after)" 4096
+expect "strict sound: GETOSPACE with a fragment queued is answered" "$(field "$o/stdout.txt" dsp_space | cut -d' ' -f1-3)" "0 8 4096"
+run strict_oops strict -- oops
+expect "strict sound: GETOSPACE before a whole fragment ends the run" "$(cat "$work/strict_oops/status")" oops
+expect "strict sound: nothing after the oops" "$(field "$work/strict_oops/stdout.txt" dsp_space)" ""
+if grep -q 'SNDCTL_DSP_GETOSPACE.*100 of the first fragment.s 4096 bytes' "$work/strict_oops/oops.txt" 2>/dev/null; then
+  pass "strict sound: oops.txt names the call"
+else
+  fail "strict sound: oops.txt names the call" "$(cat "$work/strict_oops/oops.txt" 2>/dev/null)"
+fi
+
+run strict_mixer strict --mixer-pcm 30 -- mixer
+ran strict_mixer 0
+expect "strict mixer: --mixer-pcm sets the level found" "$(field "$work/strict_mixer/stdout.txt" mixer_pcm)" $((30 | 30 << 8))
+if awk 'NF == 4 && $1 ~ /^[0-9]+$/ && $2 == "pcm" && $3 == 75 && $4 == 70 { ok = 1 } END { exit !ok }' "$work/strict_mixer/mixer.txt"; then
+  pass "strict mixer: each write is a line of mixer.txt"
+else
+  fail "strict mixer: each write is a line of mixer.txt" "$(tr '\n' '|' <"$work/strict_mixer/mixer.txt")"
+fi
+
 # ---- bad usage: status 2, a message saying what was wrong, nothing run ----
 printf '0 A down\n' >"$work/good_pad.txt"
 : >"$work/a_file"
@@ -289,6 +377,9 @@ env_without_value||--env FOO|--env takes NAME=VALUE
 relative_cwd||--cwd usr|--cwd takes an absolute path
 missing_cwd||--cwd /nowhere|is not a folder inside the handheld
 escaping_cwd||--cwd /../../..|is not a folder inside the handheld
+bad_fb_pages||--fb-pages 3|--fb-pages takes 1 or 2
+bad_refresh||--refresh fast|--refresh takes a rate in Hz
+bad_mixer_pcm||--mixer-pcm 101|--mixer-pcm takes a level from 0 to 100
 missing_game||--game @work/none|is not a folder
 game_without_gpe||--game @work/empty_game|holds no zorvane.gpe
 EOF

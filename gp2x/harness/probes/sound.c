@@ -1,4 +1,4 @@
-/* sound.c: probe that sets /dev/dsp up, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes, "thread" asks from a second thread, "overfill" writes twice what fits. */
+/* sound.c: probe that sets /dev/dsp up, queues a fragment, fills it as GETOSPACE allows, lets it run dry, and sets the mixer; "defaults" only writes, "thread" asks from a second thread, "overfill" writes twice what fits. */
 #include "sys.h"
 
 #define SNDCTL_DSP_RESET 0x5000
@@ -81,6 +81,8 @@ int probe_main(int argc, char **argv, char **envp) {
     }
     if (argc > 1 && str_eq(argv[1], "thread")) {
         set("fmt_s16", SNDCTL_DSP_SETFMT, 0x10);
+        set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0004000c);
+        fill(4096); /* GETOSPACE before a whole fragment is queued would oops the kernel */
         long t = start_thread();
         for (int i = 0; i < 200 && !thread_info[0]; ++i) sleep_ms(5);
         line("thread", 6, (long[]){t > 0 ? 0 : t, thread_info[0], thread_info[1], thread_info[2], thread_info[3],
@@ -98,12 +100,14 @@ int probe_main(int argc, char **argv, char **envp) {
     set("speed22050", SNDCTL_DSP_SPEED, 22050);
     /* 64 fragments: three seconds of sound, so "just filled" holds under any load. */
     set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0040000c);
+    fill(4096); /* GETOSPACE before a whole fragment is queued would oops the kernel */
     fill(space("space_empty"));
     space("space_full");
     sleep_ms(100);
     fill(space("space_later"));
     set("reset", SNDCTL_DSP_RESET, 0);
     set("fragment", SNDCTL_DSP_SETFRAGMENT, 0x0004000c);
+    fill(4096);
     fill(space("space_reset"));
     sleep_ms(600);
     space("space_dry");
