@@ -89,9 +89,9 @@ TEST(CyclesFile, FiguresByScene) {
     file.memory = "typical";
     // Three fire frames (one over the line, one after a dropped frame), then two bob frames.
     const double fromMs = 39940; // the fire's last tick ends at 40,000
-    file.flips = {{0, 1000000, 1000000, 0, 0, 0, 0, 0},          {16.667, 4000000, 4000000, 0, 0, 0, 0, 0},
-                  {50, 2000000, 2000000, 0, 0, 0, 0, 0},         {66.667, 500, 500, 0, 0, 0, 0, 0},
-                  {83.333, 700, 700, 0, 0, 0, 0, 0}};
+    file.flips = {{900, 1000000, 1000000, 0, 0, 0, 0, 0},      {916.667, 4000000, 4000000, 0, 0, 0, 0, 0},
+                  {950, 2000000, 2000000, 0, 0, 0, 0, 0},      {966.667, 500, 500, 0, 0, 0, 0, 0},
+                  {983.333, 700, 700, 0, 0, 0, 0, 0}};
     const auto scenes = sceneFigures(file, fromMs);
     ASSERT_EQ(scenes.size(), 3u);
     EXPECT_EQ(scenes[0].name, "fire");
@@ -107,7 +107,7 @@ TEST(CyclesFile, FiguresByScene) {
     EXPECT_EQ(scenes[2].frames, 5);
     EXPECT_EQ(scenes[2].over, 1);
     EXPECT_EQ(scenes[2].dropped, 1);
-    EXPECT_DOUBLE_EQ(scenes[2].worstAtMs, fromMs + 16.667);
+    EXPECT_NEAR(scenes[2].worstAtMs, fromMs + 16.667, 1e-6);
 }
 
 } // namespace

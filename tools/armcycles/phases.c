@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char *const names[PHASE_COUNT] = {"draw", "flip", "music", "sound", "events", "idle"};
+static const char *const names[PHASE_COUNT] = {"draw", "flip", "music", "sound", "events", "idle", "frame"};
 
 struct entry {
     uint32_t vaddr;
@@ -50,7 +50,8 @@ int phases_load(const char *path, char *err, size_t err_size) {
             for (int p = 0; p < PHASE_COUNT; ++p)
                 if (!strcmp(name, names[p])) phase = p;
         if (phase < 0 || vaddr == 0 || vaddr > 0xffffffffUL || (vaddr & 3)) {
-            snprintf(err, err_size, "%s:%d: expected a word-aligned HEXADDRESS and one of draw flip music sound events idle",
+            snprintf(err, err_size,
+                     "%s:%d: expected a word-aligned HEXADDRESS and one of draw flip music sound events idle frame",
                      path, number);
             ok = 0;
             break;
@@ -95,7 +96,12 @@ uint32_t phases_call_return(const uint32_t *insns, size_t n, uint32_t vaddr) {
 }
 
 int phases_block(uint32_t vaddr, int entry_phase, uint32_t call_return, uint64_t cycles_now) {
-    const int current = depth ? stack[depth - 1].phase : PHASE_DRAW;
+    int current = PHASE_DRAW; /* the innermost real phase: a FRAME mark charges its caller's */
+    for (unsigned i = depth; i-- > 0;)
+        if (stack[i].phase != PHASE_FRAME) {
+            current = stack[i].phase;
+            break;
+        }
     totals[current] += cycles_now - mark;
     mark = cycles_now;
     int ended = -1;
@@ -122,5 +128,11 @@ int phases_block(uint32_t vaddr, int entry_phase, uint32_t call_return, uint64_t
 }
 
 const uint64_t *phases_totals(void) { return totals; }
+
+int phases_within(int phase) {
+    for (unsigned i = 0; i < depth; ++i)
+        if (stack[i].phase == phase) return 1;
+    return 0;
+}
 
 unsigned phases_depth(void) { return depth; }

@@ -12,6 +12,11 @@
  * Entering a named function pushes its phase with the last such address;
  * reaching that address pops it. The innermost phase gets the cycles, so
  * the music mixed from inside a flip counts as MUSIC.
+ *
+ * FRAME is no part of a frame's cycles but a mark: the function that makes
+ * one frame of the show's loop. Its cycles go to the phase it was called
+ * from (draw, at the top), and phases_within() tells whether a flip belongs
+ * to the show's loop or to the start-up around it.
  */
 #ifndef PHASES_H
 #define PHASES_H
@@ -19,9 +24,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum phase { PHASE_DRAW, PHASE_FLIP, PHASE_MUSIC, PHASE_SOUND, PHASE_EVENTS, PHASE_IDLE, PHASE_COUNT };
+enum phase { PHASE_DRAW, PHASE_FLIP, PHASE_MUSIC, PHASE_SOUND, PHASE_EVENTS, PHASE_IDLE, PHASE_FRAME, PHASE_COUNT };
 
-/* The phase's name as the table and cycles.txt spell it ("draw", "flip", ...). */
+/* The phase's name as the table spells it ("draw", "flip", ..., "frame"). */
 const char *phase_name(int phase);
 
 /* Reads the table; 0, or -1 with a message naming the line in err. */
@@ -38,6 +43,9 @@ uint32_t phases_call_return(const uint32_t *insns, size_t n, uint32_t vaddr);
  * since the last block go to the phase then current. Returns the phase that
  * ended here (its caller was reached again), or -1. */
 int phases_block(uint32_t vaddr, int entry_phase, uint32_t call_return, uint64_t cycles_now);
+
+/* Whether a frame of the kind is on the stack now. */
+int phases_within(int phase);
 
 /* Cycles charged to each phase since the start; the caller keeps the last
  * flip's copy to make a frame's figures. */

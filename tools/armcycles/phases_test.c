@@ -82,6 +82,21 @@ int main(void) {
     CHECK(tot[PHASE_SOUND] == 12, "sound %llu", (unsigned long long)tot[PHASE_SOUND]);
     CHECK(tot[PHASE_MUSIC] == 1000, "music %llu", (unsigned long long)tot[PHASE_MUSIC]);
     CHECK(tot[PHASE_IDLE] == 50, "idle %llu", (unsigned long long)tot[PHASE_IDLE]);
+    /* The show's frame mark: its cycles are its caller's, and a flip inside it is the show's. */
+    CHECK(phases_load(write_file("6000 frame\n2000 flip\n"), err, sizeof err) == 0, "%s", err);
+    const uint64_t draw_before = tot[PHASE_DRAW];
+    phases_block(0x1100, -1, 0x1110, t);
+    CHECK(!phases_within(PHASE_FRAME), "no frame yet");
+    phases_block(0x6000, PHASE_FRAME, 0x6010, t);  /* the loop's turn, which calls the flip */
+    t += 40;
+    phases_block(0x2000, PHASE_FLIP, 0, t);
+    CHECK(phases_within(PHASE_FRAME) && phases_within(PHASE_FLIP), "a flip inside the frame");
+    t += 6;
+    CHECK(phases_block(0x6010, -1, 0, t) == PHASE_FLIP, "the flip returns into the frame");
+    t += 4;
+    CHECK(phases_block(0x1110, -1, 0, t) == PHASE_FRAME, "the frame returns to the loop");
+    CHECK(tot[PHASE_DRAW] - draw_before == 44 && tot[PHASE_FRAME] == 0, "the frame's own cycles are draw: %llu",
+          (unsigned long long)(tot[PHASE_DRAW] - draw_before));
     printf("phases: %s\n", failed ? "FAILED" : "ok");
     return failed != 0;
 }

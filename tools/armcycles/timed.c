@@ -38,7 +38,10 @@ int timed_start(const char *phases_path, const char *cycles_path, const char *me
     return 0;
 }
 
+/* A flip of the show's loop gets its line; one of the start-up's (the
+ * "Loading" screen, a --from's landing picture) only starts the next count. */
 static void flip_line(void) {
+    const int of_show = phases_within(PHASE_FRAME);
     const uint64_t *tot = phases_totals();
     uint64_t d[PHASE_COUNT];
     for (int p = 0; p < PHASE_COUNT; ++p) {
@@ -48,6 +51,7 @@ static void flip_line(void) {
     const uint64_t slept = page->idle_cycles;
     const uint64_t idle = d[PHASE_IDLE] + (slept - last_slept);
     last_slept = slept;
+    if (!of_show) return;
     const uint64_t busy = d[PHASE_DRAW] + d[PHASE_FLIP] + d[PHASE_MUSIC] + d[PHASE_SOUND] + d[PHASE_EVENTS];
     const uint64_t ns = (page->cycles + slept) * 5; /* 200 MHz: 5 ns a cycle */
     fprintf(out, "%" PRIu64 ".%03" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64

@@ -124,6 +124,10 @@ int droppedBetween(double dtMs) {
     return frames > 1 ? static_cast<int>(frames - 1) : 0;
 }
 
+double showMsOf(const CyclesFile& file, size_t i, double fromMs) {
+    return fromMs + file.flips[i].ms - file.flips[0].ms;
+}
+
 std::vector<SceneFigures> sceneFigures(const CyclesFile& file, double fromMs) {
     std::vector<SceneFigures> scenes;
     std::vector<std::vector<uint64_t>> busy;
@@ -132,7 +136,7 @@ std::vector<SceneFigures> sceneFigures(const CyclesFile& file, double fromMs) {
     std::vector<uint64_t> allBusy;
     for (size_t i = 0; i < file.flips.size(); ++i) {
         const FlipCycles& c = file.flips[i];
-        const double showMs = fromMs + c.ms;
+        const double showMs = showMsOf(file, i, fromMs);
         const char* name = sceneAt(showMs);
         if (scenes.empty() || scenes.back().name != name) {
             scenes.push_back({});

@@ -45,9 +45,13 @@ struct SceneFigures {
     int dropped = 0;
 };
 
-// Each scene in the order the show reaches them, then "all". fromMs is the
-// show's time when the program started (its --from), so the flip at MS shows
-// the moment fromMs + MS: the program starts its clock as it starts.
+// The moment of the show flip i shows. cycles.txt holds the flips of the
+// show's loop; the first shows about the moment fromMs (its --from, or 0:
+// the show's clock starts with the program), and the later ones are placed
+// from it by the handheld's clock.
+double showMsOf(const CyclesFile& file, size_t i, double fromMs);
+
+// Each scene in the order the show reaches them, then "all".
 std::vector<SceneFigures> sceneFigures(const CyclesFile& file, double fromMs);
 
 #endif

@@ -6,8 +6,9 @@
 // over 3.33 M, frames dropped) and draws every frame's BUSY cycles over the
 // show's time, coloured by scene, with the 3.33 M line: a frame above it
 // cannot keep 60 frames a second. Each pixel column shows the median of its
-// frames bright and the worst dim above it. Dropped frames are red marks under the
-// axis. FROM_SECONDS is the show's time when the program started (--from).
+// frames bright and the worst dim above it. The first line's flip shows the
+// moment FROM_SECONDS, and the later flips are placed from it. Dropped frames are red marks under the
+// axis. FROM_SECONDS is the program's --from.
 // Labels use the small font gfx/lfont.bmp when it is there.
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ void drawFrames(SDL_Surface* sheet, const CyclesFile& file, double fromMs, doubl
     std::vector<const char*> sceneOf(plotW, nullptr);
     std::vector<bool> dropped(plotW, false);
     for (size_t i = 0; i < file.flips.size(); ++i) {
-        const double showMs = fromMs + file.flips[i].ms;
+        const double showMs = showMsOf(file, i, fromMs);
         const int x = static_cast<int>(showMs / kShowMs * plotW);
         if (x < 0 || x >= plotW) continue;
         column[x].push_back(file.flips[i].busy);
@@ -86,7 +87,9 @@ void drawFrames(SDL_Surface* sheet, const CyclesFile& file, double fromMs, doubl
 
 void drawAxes(SDL_Surface* sheet, const Font* font, double yMax) {
     const int plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom, baseY = kHeight - kBottom;
-    for (int m = 1; m <= static_cast<int>(yMax / 1e6); ++m) {
+    int step = 1; // millions of cycles between grid lines: no more than eight lines
+    while (yMax / 1e6 / step > 8) step = step == 1 ? 2 : step == 2 ? 5 : step * 2;
+    for (int m = step; m <= static_cast<int>(yMax / 1e6); m += step) {
         const int y = baseY - static_cast<int>(m * 1e6 / yMax * plotH);
         gfxDrawLine(sheet, kLeft, y, kLeft + plotW, y, 48, 48, 56);
         if (font) fontPutString(sheet, font, 8, y - fontTextHeight(font) / 2, (std::to_string(m) + " M").c_str());
