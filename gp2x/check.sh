@@ -29,12 +29,26 @@ trap 'rm -rf "$work"' EXIT
 # The package: one folder, the program stripped, its assets beside it.
 unzip -q "$zip" -d "$work/sd"
 listing=$(cd "$work/sd" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-want="./zorvane/LICENSE ./zorvane/README.txt ./zorvane/data/fire_palette.txt ./zorvane/gfx/bfont.bmp ./zorvane/gfx/bob1.bmp ./zorvane/gfx/lfont.bmp ./zorvane/gfx/zar.bmp ./zorvane/gfx/zorvane.bmp ./zorvane/quick5.ogg ./zorvane/zorvane.gpe "
+want="./zorvane/LICENSE ./zorvane/README.txt ./zorvane/data/fire_palette.txt ./zorvane/gfx/bfont.bmp ./zorvane/gfx/bob1.bmp ./zorvane/gfx/lfont.bmp ./zorvane/gfx/zar.bmp ./zorvane/gfx/zorvane.bmp ./zorvane/quick5.ogg ./zorvane/zorvane-timedemo.gpe ./zorvane/zorvane.gpe "
 [ "$listing" = "$want" ]
 result $? "the zip holds: $listing"
 game=$work/sd/zorvane
 ! arm-none-eabi-readelf -S "$game/zorvane.gpe" | grep -q '\.symtab'
 result $? "zorvane.gpe still has its symbols"
+
+# The timing entry: a script the menu runs from the folder, which comes back to
+# the menu even when the program fails (here a stand-in that does, and a menu
+# moved into the scratch folder).
+script=$game/zorvane-timedemo.gpe
+mkdir -p "$work/script/usr/gp2x" "$work/script/game"
+printf '#!/bin/sh\necho "$@" >args\nexit 1\n' >"$work/script/game/zorvane.gpe"
+printf '#!/bin/sh\necho menu\n' >"$work/script/usr/gp2x/gp2xmenu"
+sed "s#/usr/gp2x#$work/script/usr/gp2x#g" "$script" >"$work/script/game/zorvane-timedemo.gpe"
+chmod 755 "$work/script/game/"*.gpe "$work/script/usr/gp2x/gp2xmenu"
+[ -x "$script" ] && [ "$(head -n 1 "$script")" = '#!/bin/sh' ] && sh -n "$script" &&
+  [ "$(cd "$work/script/game" && ./zorvane-timedemo.gpe 2>&1)" = menu ] &&
+  [ "$(cat "$work/script/game/args")" = --timedemo ]
+result $? "zorvane-timedemo.gpe: not an executable sh script that runs zorvane.gpe --timedemo and returns to the menu"
 
 # The program as Linux 2.4 loads it: a static ARM executable, no interpreter,
 # no thread-local storage, soft float, not the 26-bit APCS.
@@ -121,6 +135,23 @@ result $? "--from 136 did not play to the end and hand over: status $(status end
 line=$(python3 gp2x/check/media.py sound "$work/end/sound.raw" "$work/end-desktop.raw" 2)
 result $? "--from 136: $line"
 echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
+
+# --timedemo in the handheld, across the fire's end at 40 s: the frames before
+# 39.5 s drawn unseen, then each timed frame shown with framehash's pixels
+# (the flip before them is the mode set's black page);
+# timedemo.txt lands beside the .gpe on the SD card, then the menu.
+handheld timedemo --keep-root -- --timedemo --from 39.5 --to 40.5
+kept=$(sed -n 's/^gp2x_run: the handheld.s root is kept in //p' "$work/timedemo.harness")
+report=$(cat "$kept/mnt/sd/zorvane/timedemo.txt" 2>/dev/null)
+[ -n "$kept" ] && rm -rf "$kept"
+handed_over timedemo && [ "$report" = "$(cat "$work/timedemo/stdout.txt")" ] &&
+  [ "$(sed -n 1,3p <<<"$report")" = "$(printf 'zorvane-timedemo 1\nversion %s\nrange 39.500 40.500' \
+    "$(sed -n 's/^project(zorvane_demo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)")" ] &&
+  awk 'BEGIN { ok = 1 } $1 == "scene" { s = s $2 " " $3 " "; ok = ok && $4 > 0 && $4 <= $5 } $1 == "show" { n = $2 }
+    END { exit !(ok && s == "fire 30 bobs 30 " && n == 60) }' <<<"$report" &&
+  [ "$(tail -n 60 "$work/timedemo/frames.txt" | awk '{ print $3 }')" = "$(sed -n '2371,2430p' <<<"$native" | awk '{ print $3 }')" ]
+result $? "--timedemo --from 39.5 --to 40.5: status $(status timedemo), $(wc -l <"$work/timedemo/frames.txt") flips, timedemo.txt: $(tr '\n' '|' <<<"$report")"
+echo "--timedemo --from 39.5 --to 40.5 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';'), the 60 frames framehash's"
 
 # Memory: the program's image, the most heap it took and the screen it mapped,
 # against the 23 MB or so that the handheld leaves its programs.

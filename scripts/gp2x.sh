@@ -6,7 +6,8 @@
 #   bash scripts/gp2x.sh            build build-gp2x/zorvane-<version>-gp2x.zip
 #   bash scripts/gp2x.sh --test     the same, then the checks under qemu-arm's ARMv4T
 #                                   model (gp2x/check.sh); ends with "N passed, N failed"
-#   bash scripts/gp2x.sh --count    ARM instructions per frame of each effect and scene
+#   bash scripts/gp2x.sh --count    ARM instructions and cycles (typical) per frame of each
+#                                   effect, each scene (drawing, flip, 1/60 s of music) and the music
 #
 # Everything lands in build-gp2x/: the C libraries and GoogleTest (clibs-<key>/,
 # from Debian's sources by scripts/clibs.sh, built once and kept until their
@@ -104,6 +105,7 @@ cp build/run/data/fire_palette.txt "$game/data/"
 cp build-gp2x/demo/run/zorvane build-gp2x/zorvane.elf
 arm-none-eabi-strip -o "$game/zorvane.gpe" build-gp2x/zorvane.elf
 sed "s/@VERSION@/$version/" dist/gp2x/README.txt >"$game/README.txt"
+install -m 755 dist/gp2x/zorvane-timedemo.gpe "$game/" # the menu runs scripts by this name too
 # The same bytes from every build of the same files: fixed times, sorted names, no extra fields.
 find "$game" -exec touch -h -d '2026-01-01 00:00:00 UTC' {} +
 (cd "$sd" && find zorvane | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "../$name.zip")

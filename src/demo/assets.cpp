@@ -14,8 +14,7 @@ static std::string currentFolder() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
-// The folder of the running executable, or empty when the system does not say.
-static std::string programFolder() {
+std::string programFolder() {
     const std::string exe = platformExecutablePath();
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash == 0 ? 1 : slash);

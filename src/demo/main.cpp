@@ -1,4 +1,4 @@
-// The desktop program: options, asset folder, window, the paced loop, the player's keys, --loop, then the hand-over.
+// The desktop program: options, asset folder, window, the paced loop, the player's keys, --loop, --timedemo, then the hand-over.
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "player.h"
 #include "show_control.h"
+#include "timedemo.h"
 #include "watch.h"
 
 namespace {
@@ -131,6 +132,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 3;
     }
+    TimedemoFile timedemoFile;
+    if (opt.timedemo) {
+        timedemoFile = openTimedemoFile();
+        if (!timedemoFile.file) {
+            std::fprintf(stderr, "zorvane: %s\n", timedemoFile.error.c_str());
+            return kStatusTimedemoWrite;
+        }
+        platformSetEnv("SDL12COMPAT_SYNC_TO_VBLANK", "0", false); // a flip held to the display's refresh would wait
+    }
     chooseWindowScale(opt);
 
     // Before SDL starts: setting a filter throws away the events already
@@ -139,6 +149,12 @@ int main(int argc, char** argv) {
     demoStartup(!opt.mute, true);
     watchDisplay();
     watchStopSignals();
+    if (opt.timedemo) {
+        if (opt.fullscreen) SDL_WM_ToggleFullScreen(demo.screen);
+        const int status = runTimedemo(opt, timedemoFile);
+        demoShutdown();
+        return status ? status : demoHandOver();
+    }
     WindowTitle title(opt.mute);
     seekTitle = &title;
     ShowHooks hooks;

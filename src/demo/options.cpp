@@ -8,6 +8,7 @@
 
 const char kPlayerUsage[] =
     "Usage: zorvane [--fullscreen] [--scale K] [--mute] [--from SECONDS] [--loop] [--data DIR] [--uncapped]\n"
+    "       zorvane --timedemo [--from SECONDS] [--to SECONDS] [--mute] [--data DIR]\n"
     "Try 'zorvane --help' for more information.\n";
 
 const char kPlayerHelp[] =
@@ -23,6 +24,11 @@ const char kPlayerHelp[] =
     "  --loop            start again from the beginning at the end, until you leave\n"
     "  --data DIR        read the assets from DIR only\n"
     "  --uncapped        draw as many frames as the machine can (default: 60 a second)\n"
+    "  --timedemo        time every frame: the show (or --from to --to) on a fixed 1/60 s\n"
+    "                    step as fast as the machine goes, each with its 1/60 s of music\n"
+    "                    decoded and mixed (not heard); writes timedemo.txt in the\n"
+    "                    program's folder, also to standard output\n"
+    "  --to SECONDS      with --timedemo: stop before that time of the show, 0.001 to 141\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -35,11 +41,12 @@ const char kPlayerHelp[] =
     "the program's folder, ../share/zorvane beside the program's folder.\n"
     "Exit status: 0 at the end or when you leave, 1 when SDL cannot start, 2 when the\n"
     "video mode cannot be set or there is no display, 3 when an asset is missing or\n"
-    "unreadable, 4 when the display is lost while playing, 64 for a bad option.\n";
+    "unreadable, 4 when the display is lost while playing, 5 when timedemo.txt cannot\n"
+    "be written, 64 for a bad option.\n";
 
 namespace {
 
-enum class Opt { Help, Version, Fullscreen, Mute, Loop, Uncapped, Scale, From, Data };
+enum class Opt { Help, Version, Fullscreen, Mute, Loop, Uncapped, Timedemo, Scale, From, To, Data };
 
 struct OptionSpec {
     const char* name;
@@ -50,6 +57,7 @@ const OptionSpec kOptions[] = {
     {"help", Opt::Help, false},         {"version", Opt::Version, false}, {"fullscreen", Opt::Fullscreen, false},
     {"mute", Opt::Mute, false},         {"loop", Opt::Loop, false},       {"uncapped", Opt::Uncapped, false},
     {"scale", Opt::Scale, true},        {"from", Opt::From, true},        {"data", Opt::Data, true},
+    {"timedemo", Opt::Timedemo, false}, {"to", Opt::To, true},
 };
 
 bool parseScale(const std::string& text, int& out) {
@@ -62,14 +70,15 @@ bool parseScale(const std::string& text, int& out) {
     return true;
 }
 
-bool parseFrom(const std::string& text, Uint32& ms) {
+// Seconds of the show to whole ms, within [lowMs, highMs].
+bool parseShowTime(const std::string& text, Uint32 lowMs, Uint32 highMs, Uint32& ms) {
     if (!isPlainDecimal(text.c_str(), true)) return false;
     errno = 0;
     char* end = nullptr;
     const double s = std::strtod(text.c_str(), &end);
     if (errno || text.empty() || *end || !(s >= 0)) return false; // !(>=) also refuses nan
     const double rounded = std::floor(s * 1000 + 0.5);
-    if (rounded >= kShowMs) return false;
+    if (rounded < lowMs || rounded > highMs) return false;
     ms = static_cast<Uint32>(rounded);
     return true;
 }
@@ -90,8 +99,15 @@ bool apply(Opt opt, const std::string& value, PlayerOptions& out, std::string& e
         out.scaleGiven = true;
         break;
     case Opt::From:
-        if (!parseFrom(value, out.fromMs)) {
+        if (!parseShowTime(value, 0, kShowMs - 1, out.fromMs)) {
             error = "--from wants seconds from 0 to 140.999, not '" + value + "'";
+            return false;
+        }
+        break;
+    case Opt::Timedemo: out.timedemo = true; break;
+    case Opt::To:
+        if (!parseShowTime(value, 1, kShowMs, out.toMs)) {
+            error = "--to wants seconds from 0.001 to 141, not '" + value + "'";
             return false;
         }
         break;
@@ -145,6 +161,19 @@ bool parsePlayerOptions(int argc, char** argv, PlayerOptions& out, std::string& 
             value = argv[++i];
         }
         if (!apply(spec->opt, value, out, error)) return false;
+    }
+    if (out.help || out.version) return true; // they answer whatever else was given
+    if (out.toMs && !out.timedemo) {
+        error = "--to works only with --timedemo";
+        return false;
+    }
+    if (out.timedemo && out.loop) {
+        error = "--timedemo plays the show once: it does not go with --loop";
+        return false;
+    }
+    if (out.toMs && out.toMs <= out.fromMs) {
+        error = "--to must come after --from";
+        return false;
     }
     return true;
 }

@@ -30,11 +30,14 @@ struct PlayerOptions {
     int scale = 3;         // window scale, nearest neighbour
     bool scaleGiven = false;
     Uint32 fromMs = 0;     // where the show's clock starts
+    bool timedemo = false; // every frame timed on the 1/60 s grid, nothing waits
+    Uint32 toMs = 0;       // --timedemo's end: frames before it are timed; 0: to the show's end
     std::string dataDir;   // empty: search the usual folders
 };
 
 constexpr int kMaxScale = 10;
 constexpr Uint32 kShowMs = 141000; // --from must start before the end
+constexpr int kStatusTimedemoWrite = 5; // timedemo.txt could not be written
 
 // True for digits with at most one decimal point and nothing else (no sign,
 // blank, exponent, hex, inf or nan); `fraction` false allows digits only.
@@ -62,6 +65,8 @@ std::vector<AssetFolder> assetFolders(const std::string& dataDir);
 // Changes into the first folder that holds kAssetMarker (any entry but a folder).
 // False, with one line naming the file and every folder tried in `error`.
 bool enterAssetFolder(const std::string& dataDir, std::string& error);
+// The running program's folder ("/" for a program at the root), or empty when the system does not say.
+std::string programFolder();
 // A relative path made absolute against the current folder, so that it still
 // means the same file after enterAssetFolder.
 std::string absolutePath(const std::string& path);

@@ -26,6 +26,11 @@ bool platformIsAbsolute(const std::string& path);
 // setenv(): false when the system refused.
 bool platformSetEnv(const char* name, const char* value, bool overwrite);
 
+// Microseconds from some fixed moment, for measuring how long work takes:
+// monotonic where the system has such a clock (the handheld's Linux 2.4 has
+// none, so there it is the time of day, as its SDL ticks are).
+long long platformMicroseconds();
+
 // A new, empty, private folder under the system's temporary folder, whose
 // name starts with `stem`; empty when none could be made.
 std::string platformMakeTempDir(const char* stem);

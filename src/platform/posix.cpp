@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +26,16 @@ bool platformIsAbsolute(const std::string& path) { return !path.empty() && path[
 
 bool platformSetEnv(const char* name, const char* value, bool overwrite) {
     return setenv(name, value, overwrite ? 1 : 0) == 0;
+}
+
+long long platformMicroseconds() {
+#if defined(__linux__) || defined(__EMSCRIPTEN__) // the handheld's cross build is neither: no clock_gettime there
+    timespec t;
+    if (clock_gettime(CLOCK_MONOTONIC, &t) == 0) return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+#endif
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return tv.tv_sec * 1000000LL + tv.tv_usec;
 }
 
 std::string platformMakeTempDir(const char* stem) {

@@ -36,6 +36,13 @@ bool platformSetEnv(const char* name, const char* value, bool overwrite) {
     return _putenv_s(name, value) == 0;
 }
 
+long long platformMicroseconds() {
+    LARGE_INTEGER now, rate;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&rate); // fixed at boot; never 0 on Windows XP and later
+    return static_cast<long long>(now.QuadPart / rate.QuadPart * 1000000 + now.QuadPart % rate.QuadPart * 1000000 / rate.QuadPart);
+}
+
 std::string platformMakeTempDir(const char* stem) {
     char base[MAX_PATH + 1];
     const DWORD n = GetTempPathA(sizeof base, base);

@@ -11,6 +11,7 @@
 #include "gfx.h"
 #include "player.h"
 #include "test_support.h"
+#include "timedemo.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ TEST(PlayerOptions, GnuFormsAndDefaults) {
         {"help", {"--help"}, with([](PlayerOptions& o) { o.help = true; })},
         {"short_help", {"-h"}, with([](PlayerOptions& o) { o.help = true; })},
         {"version", {"--version"}, with([](PlayerOptions& o) { o.version = true; })},
+        {"timedemo_alone_is_the_whole_show", {"--timedemo"}, with([](PlayerOptions& o) { o.timedemo = true; })},
+        {"timedemo_range", {"--to=22", "--timedemo", "--from", "20"},
+         with([](PlayerOptions& o) { o.timedemo = true; o.fromMs = 20000; o.toMs = 22000; })},
+        {"timedemo_to_the_very_end", {"--timedemo", "--to", "141"},
+         with([](PlayerOptions& o) { o.timedemo = true; o.toMs = 141000; })},
+        {"timedemo_to_one_ms_after_from", {"--timedemo", "--from", "5", "--to", "5.001"},
+         with([](PlayerOptions& o) { o.timedemo = true; o.fromMs = 5000; o.toMs = 5001; })},
+        {"help_answers_even_a_to_alone", {"--to", "3", "--help"}, with([](PlayerOptions& o) { o.help = true; o.toMs = 3000; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +80,8 @@ TEST(PlayerOptions, GnuFormsAndDefaults) {
         EXPECT_EQ(o.scaleGiven, c.want.scaleGiven);
         EXPECT_EQ(o.fromMs, c.want.fromMs);
         EXPECT_EQ(o.dataDir, c.want.dataDir);
+        EXPECT_EQ(o.timedemo, c.want.timedemo);
+        EXPECT_EQ(o.toMs, c.want.toMs);
     }
 }
 
@@ -110,6 +121,13 @@ TEST(PlayerOptions, BadOptionsAndValuesSayWhatWasWrong) {
         {"scale_leading_blank", {"--scale", " 3"}, "not ' 3'"},
         {"scale_with_a_point", {"--scale", "3.0"}, "not '3.0'"},
         {"data_empty", {"--data="}, "--data wants a folder, not an empty name"},
+        {"to_without_timedemo", {"--to", "5"}, "--to works only with --timedemo"},
+        {"to_zero", {"--timedemo", "--to", "0"}, "--to wants seconds from 0.001 to 141, not '0'"},
+        {"to_past_the_end", {"--timedemo", "--to", "141.0005"}, "not '141.0005'"},
+        {"to_not_after_from", {"--timedemo", "--from", "30", "--to", "30"}, "--to must come after --from"},
+        {"to_before_from", {"--timedemo", "--to", "10", "--from", "30"}, "--to must come after --from"},
+        {"timedemo_with_loop", {"--timedemo", "--loop"}, "--timedemo plays the show once: it does not go with --loop"},
+        {"timedemo_takes_no_value", {"--timedemo=1"}, "option '--timedemo' doesn't allow an argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,6 +330,44 @@ TEST(FramePace, ClockGoingBackNeverMeansALongWait) {
     EXPECT_EQ(pace.waitForNextFrame(), 17u); // frame 1 is due 16.67 ms after frame 0
     EXPECT_EQ(virtualNow - first, 17u);
     gfxSetClockSource(nullptr);
+}
+
+} // namespace
+
+// --- timedemo's file -----------------------------------------------------------
+
+namespace {
+
+TEST(TimedemoReport, ScenesFollowTheTimelineWindows) {
+    const struct Case {
+        Sint32 tick;
+        const char* scene;
+    } cases[] = {{0, "black"},   {1, "fire"},   {79, "fire"},   {80, "bobs"},     {129, "bobs"},    {130, "plasma"},
+                 {159, "plasma"}, {160, "logo"}, {239, "logo"}, {240, "credits"}, {282, "credits"}};
+    for (const Case& c : cases) EXPECT_STREQ(timedemoSceneOf(c.tick), c.scene) << "tick " << c.tick;
+}
+
+TEST(TimedemoReport, MedianWorstAndFramesASecondPerScene) {
+    TimedemoLog log;
+    // Fire's times out of order: the median is the lower middle of 4 sorted (10, 20, 30, 40).
+    for (long long t : {40, 10, 30, 20}) log.add(79, t);
+    for (long long t : {5, 1000000, 7}) log.add(80, t); // one long stall: the worst, not the median
+    EXPECT_EQ(log.frames(), 7);
+    // 7 frames in 1,000,112 us: 6.999... a second, rounded to the hundredth.
+    EXPECT_EQ(log.report("9.8.7", 4739, 4800),
+              "zorvane-timedemo 1\n"
+              "version 9.8.7\n"
+              "range 78.983 80.000\n"
+              "scene fire 4 20 40\n"
+              "scene bobs 3 7 1000000\n"
+              "show 7 1000112 7.00\n");
+}
+
+TEST(TimedemoReport, OneFrameAndTheWholeShowsRange) {
+    TimedemoLog log;
+    log.add(282, 16667);
+    EXPECT_EQ(log.report("1", 8460, 8461), "zorvane-timedemo 1\nversion 1\nrange 141.000 141.016\n"
+                                           "scene credits 1 16667 16667\nshow 1 16667 60.00\n");
 }
 
 } // namespace

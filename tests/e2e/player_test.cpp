@@ -46,7 +46,7 @@ TEST(Player, HelpAndVersionGoToStandardOutput) {
     }
     RunResult help = runIn(DEMO_RUN_DIR, {"./zorvane", "--help"}, kNoVideo);
     for (const char* option : {"--fullscreen", "--scale K", "--mute", "--from SECONDS", "--loop", "--data DIR",
-                               "--uncapped", "--version", "Exit status"})
+                               "--uncapped", "--timedemo", "--to SECONDS", "--version", "Exit status"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
@@ -73,6 +73,7 @@ TEST(Player, BadOptionPrintsOneLineAndTheUsageAndStartsNothing) {
         EXPECT_EQ(r.errors, std::string(c.line) + "\n" +
                                 "Usage: zorvane [--fullscreen] [--scale K] [--mute] [--from SECONDS] [--loop] "
                                 "[--data DIR] [--uncapped]\n"
+                                "       zorvane --timedemo [--from SECONDS] [--to SECONDS] [--mute] [--data DIR]\n"
                                 "Try 'zorvane --help' for more information.\n");
     }
 }

@@ -1,4 +1,4 @@
-// The platform seam as each system answers it: byte-exact reads, paths, environment, scratch folders, the window fit.
+// The platform seam as each system answers it: byte-exact reads, paths, environment, the clock, scratch folders, the window fit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +70,21 @@ TEST(PlatformEnvironment, OverwriteOnlyWhenAsked) {
         ASSERT_NE(now, nullptr);
         EXPECT_STREQ(now, s.after);
     }
+}
+
+// The timedemo's clock: a whole wait shows in it, and it never runs back
+// between frames (the handheld's is the time of day, so only a clock set
+// back by hand could).
+TEST(PlatformClock, MicrosecondsCountAWaitAndNeverGoBack) {
+    long long last = platformMicroseconds();
+    for (int i = 0; i < 100000; ++i) {
+        const long long now = platformMicroseconds();
+        ASSERT_GE(now, last) << "call " << i;
+        last = now;
+    }
+    const long long before = platformMicroseconds();
+    SDL_Delay(20);
+    EXPECT_GE(platformMicroseconds() - before, 19000); // SDL_Delay waits at least as asked, to its ms
 }
 
 TEST(PlatformTemp, EachFolderIsNewAndEmpty) {
