@@ -17,7 +17,7 @@ static int failed;
 
 static const char *write_file(const char *text) {
     static char path[64];
-    snprintf(path, sizeof path, "/tmp/phases_test_%d.txt", (int)sizeof(path) + failed);
+    snprintf(path, sizeof path, "phases_test.txt"); /* in the folder it runs in: the test's own scratch */
     FILE *f = fopen(path, "w");
     fputs(text, f);
     fclose(f);
