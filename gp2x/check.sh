@@ -101,7 +101,8 @@ cross=$(arm "$demo/run/framehash" --every)
 result $? "framehash --every under ARMv4T differs from the native in $(diff <(echo "$native") <(echo "$cross") | grep -c '^>') of $(wc -l <<<"$native") lines"
 echo "framehash --every: $(wc -l <<<"$cross") frames, each equal to the native one"
 
-# The emulated handheld. handheld NAME [harness options] -- [program options]
+# The emulated handheld, as strict as the firmware's kernel and drivers
+# unless a run asks for a kinder setting. handheld NAME [harness options] -- [program options]
 handheld() {
   local name=$1
   shift
@@ -126,6 +127,26 @@ for at in 20.5 47.5; do
   result $? "--from $at: $line"
   echo "--from $at, START held: $line; $(wc -l <"$work/from-$at/frames.txt") frames shown, then the menu"
 done
+# The display controller's registers the program changed are as the menu left them.
+regs=$(cat "$work/from-20.5/registers.txt" 2>/dev/null)
+[ -n "$regs" ] && awk '$2 != $3 { bad = 1 } END { exit bad }' <<<"$regs"
+result $? "registers not put back before the hand-over: $(tr '\n' ';' <<<"$regs")"
+echo "registers at start and at the hand-over: $(tr '\n' ';' <<<"$regs")"
+
+# The pace: 60 pictures a second, each switched inside a vertical blank of
+# the 80 Hz panel, on a kernel whose sleeps are whole ticks. Counted over the
+# two seconds after the first second of the show's first picture (the
+# program's start-up flips a black screen first).
+printf '8 START down\n' >"$work/pace.pad"
+handheld pace --pad "$work/pace.pad" -- --from 20.5
+black=$(python3 -c 'import sys; h = 14695981039346656037
+for _ in range(153600): h = ((h ^ 0) * 1099511628211) % 2**64
+print("%016x" % h)')
+line=$(awk -v black="$black" 'first == "" && $3 != black { first = $2 } first != "" && $2 >= first + 1000 && $2 < first + 3000 { n++; if ($4 != "vblank") late++ } END { printf "%d %d", n, late }' "$work/pace/frames.txt")
+read -r flips late <<<"$line"
+[ "${flips:-0}" -ge 118 ] && [ "${late:-1}" = 0 ]
+result $? "the pace: $flips flips in 2 s, $late of them outside the blank"
+echo "the pace, --from 20.5: $flips flips in 2 s, $late outside the vertical blank; $(tr '\n' ' ' <"$work/pace/stderr.txt")"
 
 # The timed handheld: the fire in the ARM920T model's time at the typical
 # setting, START 4 s after the program starts (its own clock): every frame
@@ -152,6 +173,8 @@ result $? "--from 136 did not play to the end and hand over: status $(status end
 (cd "$run" && SDL_AUDIODRIVER=dummy ./musicdump 136 2 "$work/end-desktop.raw" 62)
 line=$(python3 gp2x/check/media.py sound "$work/end/sound.raw" "$work/end-desktop.raw" 2)
 result $? "--from 136: $line"
+grep -qx 'underruns 0' "$work/end/sound.txt"
+result $? "--from 136 ran the sound device dry: $(tr '\n' ' ' <"$work/end/sound.txt")"
 echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
 
 # --timedemo in the handheld, across the fire's end at 40 s: the frames before
@@ -193,6 +216,24 @@ echo "VOL+ twice, VOL- once: $line"
 handed_over volume
 result $? "START after the volume buttons: status $(status volume)"
 
+# A codec left muted by the program before: raised before the first sound, put back before the menu.
+handheld muted --mixer-pcm 0 -- --from 139
+handed_over muted && [ "$(head -n 1 "$work/muted/mixer.txt" | cut -d' ' -f2-)" = "pcm 80 80" ] &&
+  [ "$(tail -n 1 "$work/muted/mixer.txt" | cut -d' ' -f2-)" = "pcm 0 0" ] && grep -qx 'pcm_min 80' "$work/muted/sound.txt"
+result $? "--mixer-pcm 0: status $(status muted), mixer.txt: $(tr '\n' ';' <"$work/muted/mixer.txt"), $(grep pcm_min "$work/muted/sound.txt")"
+echo "--mixer-pcm 0: mixer.txt $(tr '\n' ';' <"$work/muted/mixer.txt") $(grep pcm_min "$work/muted/sound.txt")"
+
+# The kinder handhelds: two framebuffer pages; /dev/mem refused, so the one page, and a message.
+handheld two-pages --fb-pages 2 --no-mem -- --from 139
+handed_over two-pages && [ "$(wc -l <"$work/two-pages/frames.txt")" -gt 30 ] &&
+  grep -q "^GP2X: /dev/mem: .*two pages" "$work/two-pages/stderr.txt"
+result $? "--fb-pages 2 --no-mem: status $(status two-pages), $(wc -l <"$work/two-pages/frames.txt") frames, said: $(head -c 200 "$work/two-pages/stderr.txt")"
+handheld no-mem --frames --no-mem --pad "$work/start.pad" -- --from 20.5
+line=$(python3 gp2x/check/media.py picture "$work/no-mem/frames.raw" "$work/at-20.5.rgb")
+handed_over no-mem && [ "$(grep -c '^GP2X: /dev/mem: .*one page' "$work/no-mem/stderr.txt")" = 1 ]
+result $? "--no-mem: status $(status no-mem), $line, said: $(head -c 200 "$work/no-mem/stderr.txt")"
+echo "--no-mem, the one page: $line; \"$(head -n 1 "$work/no-mem/stderr.txt")\""
+
 # Without a screen, a sound device or a pad; and started from another folder.
 handheld no-fb --no-fb
 [ "$(status no-fb)" = 2 ] && grep -q "^Couldn't set video mode: " "$work/no-fb/stderr.txt"
@@ -223,6 +264,11 @@ wait "$harness"
 handed_over term
 result $? "SIGTERM while playing: status $(status term), menu: $(tr '\n' ' ' <"$work/term/menu.txt" 2>/dev/null)"
 echo "SIGTERM while playing: status $(status term), handed over to the menu"
+
+# No run made a call the firmware's kernel would have died in.
+oopsed=$(grep -lx oops "$work"/*/status 2>/dev/null | tr '\n' ' ')
+[ -z "$oopsed" ]
+result $? "runs that oopsed the kernel: $oopsed"
 
 # Every system call any run made is one that Linux 2.4 has.
 name_of_call='s/^[0-9]\+ \([a-z_0-9]\+\)[(].*/\1/p' # "123 open(...) = 3" -> open

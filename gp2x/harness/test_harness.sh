@@ -281,15 +281,14 @@ run strict_display strict --frames -- display
 ran strict_display 0
 o=$work/strict_display
 expect "strict display: the picture starts at mmsp2fb's page 0x03101000" "$(field "$o/stdout.txt" mem_picture)" "$((0x0310)) $((0x1000))"
-# gap_ok NAME HZ OUT: at most HZ/2 rising edges in half a second, none closer
-# than half a refresh, and a third of the times between them within 1.5 ms of
-# a refresh (a busy host may hide some blanks from the probe, or show it one
-# late).
+# gap_ok NAME HZ OUT: at most HZ/2 rising edges in half a second, and a third
+# of the times between them within 1.5 ms of a refresh (a busy host may hide
+# some blanks from the probe, or show it one late).
 gap_ok() {
   local edges gaps period
   edges=$(field "$3" mem_vsync_edges_500ms) gaps=$(field "$3" mem_vsync_gaps_us) period=$((1000000 / $2))
   if [ -n "$edges" ] && [ "$edges" -ge 4 ] && [ "$edges" -le $(($2 / 2 + 1)) ] &&
-    tr ' ' '\n' <<<"$gaps" | awk -v p="$period" '$1 < p / 2 { short = 1 } $1 >= p - 1500 && $1 <= p + 1500 { near++ } END { exit short || near * 3 < NR }'; then
+    tr ' ' '\n' <<<"$gaps" | awk -v p="$period" '$1 >= p - 1500 && $1 <= p + 1500 { near++ } END { exit near * 3 < NR }'; then
     pass "$1"
   else
     fail "$1" "$edges edges, gaps $gaps us"

@@ -11,8 +11,21 @@
  *
  * The mixer's blocks are kept to at most 1024 samples (46 ms at 22050 Hz)
  * whatever the program asks, so that decoding the music costs a little in
- * many frames rather than a lot in one; the device's buffer holds four of
- * them, about the latency of the 4096 samples the demo asks for.
+ * many frames rather than a lot in one; the device's buffer is asked for four
+ * of them, about the latency of the 4096 samples the demo asks for.
+ *
+ * The handheld's driver is less kind than a desktop's, so nothing is taken on
+ * trust: it plays only signed 16-bit (SDL converts), it keeps its own
+ * fragments once data has been written, GETBLKSIZE says what it gave, and
+ * the blocks are cut to fit a whole number of times into a fragment. Its
+ * GETOSPACE dereferences the DMA's current buffer, which does not exist until
+ * a whole fragment is queued: asking earlier oopses the kernel, so the first
+ * fragment is written without asking (an empty buffer always holds it).
+ *
+ * The codec's PCM level outlives programs: one left muted or low by the
+ * program before would make the demo silent, and the volume buttons only move
+ * the mixer's software volume. So a level below kPcmAudible is raised to it
+ * while the device is open and put back on closing, before the hand-over.
  */
 #include "SDL_config.h"
 
@@ -20,6 +33,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "SDL_audio.h"
@@ -31,9 +45,13 @@
 
 #define _THIS SDL_AudioDevice *this
 
+int nanosleep(const struct timespec *want, struct timespec *left); /* newlib declares it only with POSIX timers */
+
 enum {
 	kMaxSamples = 1024, /* per block of the mixer */
-	kFragments = 4      /* blocks the device holds */
+	kMinSamples = 64,   /* smaller blocks than this cost more in calls than they save */
+	kFragments = 4,     /* fragments asked of the device */
+	kPcmAudible = 80    /* percent a side: the codec's level as the handheld starts */
 };
 
 struct SDL_PrivateAudioData {
@@ -42,6 +60,11 @@ struct SDL_PrivateAudioData {
 	int blockBytes;
 	int pending;     /* bytes of mixbuf still to write, from its end */
 	int canAsk;      /* the device answers how much room it has */
+	int fragBytes;   /* the fragment the device confirmed */
+	int queued;      /* bytes written since opening, counted up to a fragment */
+	int byteRate;    /* bytes the device plays a second */
+	int mixerFd;     /* /dev/mixer while its PCM level is ours to put back, or -1 */
+	int pcmBefore;   /* the PCM level found there */
 };
 
 static SDL_AudioDevice *device; /* the open device, or null: the pump's way in */
@@ -62,11 +85,45 @@ static int failAudio(_THIS, const char *what)
 	return -1;
 }
 
+/* Raises a PCM level left below audible; remembers it to put it back. */
+static void raisePcm(struct SDL_PrivateAudioData *h)
+{
+	int level = -1, loud = kPcmAudible | kPcmAudible << 8;
+	h->mixerFd = open(GP2X_MIXER_DEVICE, O_RDWR | O_CLOEXEC);
+	if (h->mixerFd < 0) return; /* no codec control: the level is whatever it is */
+	if (ioctl(h->mixerFd, SOUND_MIXER_READ_PCM, &level) < 0 ||
+	    ((level & 0xFF) >= kPcmAudible && ((level >> 8) & 0xFF) >= kPcmAudible) ||
+	    ioctl(h->mixerFd, SOUND_MIXER_WRITE_PCM, &loud) < 0) {
+		close(h->mixerFd);
+		h->mixerFd = -1;
+		return;
+	}
+	h->pcmBefore = level;
+}
+
+static void restorePcm(struct SDL_PrivateAudioData *h)
+{
+	if (h->mixerFd < 0) return;
+	ioctl(h->mixerFd, SOUND_MIXER_WRITE_PCM, &h->pcmBefore);
+	close(h->mixerFd);
+	h->mixerFd = -1;
+}
+
+/* The largest block of at most spec->samples that fits a whole number of times into a fragment. */
+static void fitBlocks(SDL_AudioSpec *spec, int fragBytes)
+{
+	const int frameBytes = spec->channels * ((spec->format & 0xFF) / 8);
+	Uint16 samples = spec->samples;
+	while (samples > kMinSamples && fragBytes % (samples * frameBytes) != 0) samples /= 2;
+	if (fragBytes % (samples * frameBytes) != 0) return; /* no fit: the non-blocking write decides */
+	spec->samples = samples;
+	SDL_CalculateAudioSpec(spec);
+}
+
 static int DSP_OpenAudio(_THIS, SDL_AudioSpec *spec)
 {
 	struct SDL_PrivateAudioData *h = this->hidden;
-	int format, channels, rate, fragments;
-	audio_buf_info room;
+	int format, channels, rate, fragments, fragBytes = 0;
 
 	h->fd = open(GP2X_DSP_DEVICE, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 	if (h->fd < 0) return failAudio(this, "cannot open it");
@@ -84,6 +141,7 @@ static int DSP_OpenAudio(_THIS, SDL_AudioSpec *spec)
 	rate = spec->freq;
 	if (ioctl(h->fd, SNDCTL_DSP_SPEED, &rate) < 0) return failAudio(this, "cannot set the rate");
 	spec->freq = rate;
+	h->byteRate = rate * channels * (format == AFMT_U8 ? 1 : 2);
 
 	if (spec->samples > kMaxSamples) spec->samples = kMaxSamples;
 	SDL_CalculateAudioSpec(spec);
@@ -91,7 +149,15 @@ static int DSP_OpenAudio(_THIS, SDL_AudioSpec *spec)
 	/* 0xMMMMSSSS: MMMM fragments of 2^SSSS bytes each. */
 	fragments = (kFragments << 16) | log2Ceil(h->blockBytes);
 	ioctl(h->fd, SNDCTL_DSP_SETFRAGMENT, &fragments); /* a hint: the device may keep its own */
-	h->canAsk = ioctl(h->fd, SNDCTL_DSP_GETOSPACE, &room) == 0;
+	if (ioctl(h->fd, SNDCTL_DSP_GETBLKSIZE, &fragBytes) == 0 && fragBytes > 0 &&
+	    fragBytes % h->blockBytes != 0) {
+		fitBlocks(spec, fragBytes);
+		h->blockBytes = (int)spec->size;
+	}
+	/* Without a confirmed fragment whole blocks of it, GETOSPACE is never safe to ask. */
+	h->canAsk = fragBytes > 0 && fragBytes % h->blockBytes == 0;
+	h->fragBytes = fragBytes;
+	h->queued = 0;
 
 	h->mixbuf = SDL_AllocAudioMem(h->blockBytes);
 	if (!h->mixbuf) {
@@ -101,6 +167,7 @@ static int DSP_OpenAudio(_THIS, SDL_AudioSpec *spec)
 		return -1;
 	}
 	h->pending = 0;
+	raisePcm(h);
 	device = this;
 	return 1; /* 1: SDL starts no thread */
 }
@@ -112,6 +179,7 @@ static int writePending(struct SDL_PrivateAudioData *h)
 		const ssize_t n = write(h->fd, h->mixbuf + h->blockBytes - h->pending, (size_t)h->pending);
 		if (n < 0) return errno == EINTR ? 1 : -1; /* EAGAIN: full; anything else: later */
 		h->pending -= (int)n;
+		if (h->queued < h->fragBytes) h->queued += (int)n;
 	}
 	return 0;
 }
@@ -120,6 +188,7 @@ static int roomForBlock(struct SDL_PrivateAudioData *h)
 {
 	audio_buf_info room;
 	if (!h->canAsk) return 1; /* the non-blocking write says when it is full */
+	if (h->queued < h->fragBytes) return 1; /* not safe to ask yet, and an empty buffer holds a fragment */
 	return ioctl(h->fd, SNDCTL_DSP_GETOSPACE, &room) == 0 && room.bytes >= h->blockBytes;
 }
 
@@ -153,11 +222,29 @@ void gp2x_audio_pump(void)
 	busy = 0;
 }
 
+/* Waits until what is queued has played, so that no sound plays at the
+ * level being put back (the driver plays it out after the close). */
+static void playOut(struct SDL_PrivateAudioData *h)
+{
+	audio_buf_info room;
+	struct timespec t;
+	long left;
+	if (h->fd < 0 || !h->canAsk || h->queued < h->fragBytes || h->byteRate <= 0) return;
+	if (ioctl(h->fd, SNDCTL_DSP_GETOSPACE, &room) < 0) return;
+	left = (long)room.fragstotal * room.fragsize - room.bytes;
+	if (left <= 0) return;
+	t.tv_sec = left / h->byteRate;
+	t.tv_nsec = (long)((long long)(left % h->byteRate) * 1000000000LL / h->byteRate);
+	nanosleep(&t, NULL); /* the kernel's tick adds to it: never too short */
+}
+
 static void DSP_CloseAudio(_THIS)
 {
+	if (this->hidden->mixerFd >= 0) playOut(this->hidden);
 	if (device == this) device = NULL;
 	if (this->hidden->fd >= 0) close(this->hidden->fd); /* what is queued plays out */
 	this->hidden->fd = -1;
+	restorePcm(this->hidden);
 	SDL_FreeAudioMem(this->hidden->mixbuf);
 	this->hidden->mixbuf = NULL;
 }
@@ -186,6 +273,7 @@ static SDL_AudioDevice *DSP_CreateDevice(int devindex)
 		return NULL;
 	}
 	a->hidden->fd = -1;
+	a->hidden->mixerFd = -1;
 	a->OpenAudio = DSP_OpenAudio;
 	a->WaitAudio = DSP_WaitAudio;
 	a->PlayAudio = DSP_PlayAudio;

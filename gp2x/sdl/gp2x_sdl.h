@@ -8,4 +8,14 @@
  * program's own frames and waits keep the music going. */
 void gp2x_audio_pump(void);
 
+/* Shows a page waiting for the vertical blank once the blank has started;
+ * nothing otherwise. Called as the pace waits, so that the wait for the
+ * blank overlaps it rather than the next frame's drawing. Returns 1 while a
+ * page still waits. */
+int gp2x_video_pump(void);
+
+/* From the system layer: fn runs just before the process is replaced by an
+ * exec (null: nothing). */
+void gp2x_at_exec(void (*fn)(void));
+
 #endif

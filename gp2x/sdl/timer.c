@@ -1,8 +1,13 @@
 /* SDL 1.2's system timer for the GP2X: ticks from gettimeofday, waits that keep the sound fed.
  *
  * Linux 2.4 has no monotonic clock (clock_gettime came later), so the ticks
- * are the wall clock's, counted from SDL_Init. SDL_Delay sleeps in short
- * slices and feeds the sound device between them (audio.c has no thread).
+ * are the wall clock's, counted from SDL_Init. SDL_Delay feeds the sound
+ * device as it waits (audio.c has no thread). The kernel counts sleeps in
+ * whole 10 ms ticks and adds one, so a 1 ms nanosleep lasts 10-20 ms: that
+ * would turn a frame's few milliseconds of waiting into a lost frame. Waits
+ * shorter than two ticks therefore yield the processor and watch the clock;
+ * longer ones sleep a tick at a time until less than two are left. Waiting,
+ * it also switches a page that waits for the vertical blank (video.c).
  * There is no timer thread: SDL_SetTimer and SDL_AddTimer say so.
  */
 #include "SDL_config.h"
@@ -15,8 +20,12 @@
 #include "gp2x_sdl.h"
 
 int nanosleep(const struct timespec *want, struct timespec *left); /* newlib declares it only with POSIX timers */
+int sched_yield(void);                                             /* and this only with POSIX threads */
 
-enum { kSliceMs = 5 }; /* the longest sleep without feeding the sound: well under a block */
+enum {
+	kSliceMs = 5, /* the longest a wait goes without feeding the sound: well under a block */
+	kTickMs = 10  /* the handheld's kernel runs at HZ=100 */
+};
 
 static struct timeval start; /* at SDL_Init */
 
@@ -32,16 +41,32 @@ Uint32 SDL_GetTicks(void)
 void SDL_Delay(Uint32 ms)
 {
 	const Uint32 begin = SDL_GetTicks();
+	Uint32 pumped = begin;
+	gp2x_audio_pump();
 	for (;;) {
-		Uint32 done, slice;
-		struct timespec t;
-		gp2x_audio_pump();
-		done = SDL_GetTicks() - begin;
+		const Uint32 now = SDL_GetTicks();
+		const Uint32 done = now - begin;
 		if (done >= ms) return;
-		slice = ms - done < kSliceMs ? ms - done : kSliceMs;
-		t.tv_sec = 0;
-		t.tv_nsec = (long)slice * 1000000L;
-		nanosleep(&t, NULL);
+		if (now - pumped >= kSliceMs) {
+			gp2x_audio_pump();
+			pumped = now;
+		}
+		if (ms - done >= 2 * kTickMs) {
+			/* Asking for one tick sleeps one to two: never past the end. */
+			struct timespec t;
+			t.tv_sec = 0;
+			t.tv_nsec = kTickMs * 1000000L;
+			nanosleep(&t, NULL);
+		} else if (gp2x_video_pump()) {
+			/* While a page waits for its blank the pin is watched without
+			 * a pause: a yield may give a whole time slice away, and the
+			 * blank lasts well under a millisecond. The clock is read
+			 * between stretches of watching, not at every look. */
+			int looks;
+			for (looks = 0; looks < 256 && gp2x_video_pump(); ++looks) {}
+		} else {
+			sched_yield();
+		}
 	}
 }
 

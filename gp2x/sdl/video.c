@@ -1,22 +1,39 @@
-/* SDL 1.2 video driver for the GP2X: the 320x240 5-6-5 screen on the framebuffer /dev/fb0.
+/* SDL 1.2 video driver for the GP2X: the 320x240 5-6-5 screen, set up through /dev/fb0 and flipped through the display controller's registers.
  *
  * The screen SDL hands the program is an ordinary software surface in
  * memory: the effects read and write it pixel by pixel, which costs far less
- * there than in the display's uncached memory. Each update copies it into
- * the page the display is not showing and pans the display to that page, so
- * a frame is never seen half drawn; a framebuffer with one page only gets the
- * changed rectangles copied in place. The device is opened by
- * SDL_SetVideoMode, so a handheld without it fails there with the reason.
- * Every update also feeds the sound device (audio.c): with no threads, the
- * program's frames are what keeps it playing.
+ * there than in the display's uncached memory. The firmware's framebuffer
+ * driver (mmsp2fb) has one page and cannot pan, so a copy into it is seen
+ * half done. As the handheld's own SDL did, each update instead copies the
+ * whole surface into one of three pages of our own at the top of memory and
+ * points the display controller at that page inside a vertical blank, read
+ * on the VSYNC pin (devices.h names the registers and their sources). The
+ * switch waits for the blank without holding the frame up: the page joins a
+ * queue of at most two, and whoever looks next once VSYNC is high shows the
+ * first of them, one page a blank: the pace's wait (SDL_Delay, which spins on
+ * a HZ=100 kernel) or the next update. Only an update that finds two pages
+ * still queued waits for a blank itself, so no frame is dropped, and the
+ * panel's faster refresh (80 Hz and more) empties the queue. The registers
+ * are put back, inside a blank, before the menu runs (gp2x_at_exec), so it
+ * shows its own picture.
+ *
+ * Without /dev/mem (refused or absent) the framebuffer is used: two pages and
+ * a pan where a driver has them, else the changed rectangles copied into the
+ * one page, after the blank when VSYNC can be read; standard error says so
+ * once. The framebuffer is opened by SDL_SetVideoMode in any case, so a
+ * handheld without it fails there with the reason. Every update also feeds
+ * the sound device (audio.c): with no threads, the program's frames are what
+ * keeps it playing.
  */
 #include "SDL_config.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "SDL_video.h"
@@ -28,7 +45,13 @@
 
 #define _THIS SDL_VideoDevice *this
 
-enum { kWidth = 320, kHeight = 240 };
+enum {
+	kWidth = 320,
+	kHeight = 240,
+	kBlankWaitMs = 60, /* longer than a refresh of any rate a panel runs at */
+	kBlankMisses = 3,  /* waits in a row that saw no blank: VSYNC is not what we think */
+	kPages = 3         /* one shown, two queued at most */
+};
 
 struct SDL_PrivateVideoData {
 	int fd;                         /* /dev/fb0, or -1 */
@@ -40,7 +63,22 @@ struct SDL_PrivateVideoData {
 	struct fb_var_screeninfo var;   /* as the program found it */
 	struct fb_var_screeninfo cur;   /* as it is now: the pans start from it */
 	int varChanged;                 /* the mode was set: put it back at the end */
+
+	/* Through /dev/mem: the controller's registers and our two pages. */
+	int memFd;
+	volatile Uint16 *regs;          /* or null: the framebuffer flips */
+	Uint8 *flipMem;                 /* our kPages pages, GP2X_PAGE_STRIDE apart */
+	int flipShown;                  /* the page of ours on the display, or -1 */
+	int queue[2], queued;           /* pages drawn, to be shown in this order */
+	int sawLow;                     /* VSYNC was low since the last switch: a high now is a new blank */
+	Uint16 savedRegs[4];            /* the picture address as the menu left it */
+	int blankMisses;
+	int blankDead;                  /* VSYNC never seemed to move: flips go without waiting */
 };
+
+static const unsigned kAddressRegs[4] = {MLC_STL_OADRL, MLC_STL_OADRH, MLC_STL_EADRL, MLC_STL_EADRH};
+
+static SDL_VideoDevice *openDevice; /* for the exec hook, which takes no argument */
 
 static int GP2X_VideoInit(_THIS, SDL_PixelFormat *vformat)
 {
@@ -69,9 +107,158 @@ static int is565(const struct fb_var_screeninfo *v)
 	       v->green.length == 6 && v->blue.offset == 0 && v->blue.length == 5;
 }
 
+static Uint32 msSince(const struct timeval *t0)
+{
+	struct timeval now;
+	gettimeofday(&now, NULL);
+	return (Uint32)((now.tv_sec - t0->tv_sec) * 1000 + (now.tv_usec - t0->tv_usec) / 1000);
+}
+
+/* Returns at the start of the next vertical blank: a blank already under way
+ * may end between looking and writing. Gives up after kBlankWaitMs. A pin
+ * that never moves in a few such waits in a row is taken to be no VSYNC:
+ * then flips go at once, and standard error says so. */
+static void waitForBlank(struct SDL_PrivateVideoData *d)
+{
+	struct timeval t0;
+	int spins = 0, moved = 0, sawLow = 0;
+	Uint16 first;
+	if (!d->regs || d->blankDead) return;
+	gettimeofday(&t0, NULL);
+	first = d->regs[GPIOB_PINLVL / 2] & GPIOB_VSYNC;
+	for (;;) {
+		const Uint16 level = d->regs[GPIOB_PINLVL / 2] & GPIOB_VSYNC;
+		if (level != first) moved = 1;
+		if (!level)
+			sawLow = 1;
+		else if (sawLow)
+			break; /* low, then high: a blank has just begun */
+		if (++spins % 256 == 0 && msSince(&t0) > kBlankWaitMs) {
+			if (!moved && !d->blankDead && ++d->blankMisses == kBlankMisses) {
+				d->blankDead = 1;
+				fputs("GP2X: no vertical blank seen on GPIO B's VSYNC: flipping without waiting for it\n", stderr);
+			}
+			return;
+		}
+	}
+	d->blankMisses = 0;
+}
+
+static int level(const struct SDL_PrivateVideoData *d) { return (d->regs[GPIOB_PINLVL / 2] & GPIOB_VSYNC) != 0; }
+
+/* Shows the first queued page now. */
+static void showNext(struct SDL_PrivateVideoData *d)
+{
+	const Uint32 at = (Uint32)(GP2X_PAGES_PHYS + d->queue[0] * GP2X_PAGE_STRIDE);
+	/* High halves first: our pages differ only there, so the picture moves in one write. */
+	d->regs[MLC_STL_OADRH / 2] = (Uint16)(at >> 16);
+	d->regs[MLC_STL_EADRH / 2] = (Uint16)(at >> 16);
+	d->regs[MLC_STL_OADRL / 2] = (Uint16)at;
+	d->regs[MLC_STL_EADRL / 2] = (Uint16)at;
+	d->flipShown = d->queue[0];
+	d->queue[0] = d->queue[1];
+	--d->queued;
+	d->sawLow = 0; /* one page a blank: the next waits for VSYNC to fall and rise again */
+}
+
+int gp2x_video_pump(void)
+{
+	struct SDL_PrivateVideoData *d = openDevice ? openDevice->hidden : NULL;
+	if (!d || !d->regs || d->queued == 0) return 0;
+	if (d->blankDead) {
+		showNext(d);
+		return d->queued > 0;
+	}
+	/* High now is inside a blank; the write that follows lands in it. */
+	if (level(d)) {
+		if (d->sawLow) showNext(d);
+	} else {
+		d->sawLow = 1;
+	}
+	return d->queued > 0;
+}
+
+/* Until the first queued page is shown; at most kBlankWaitMs, then at once. */
+static void showOne(struct SDL_PrivateVideoData *d)
+{
+	struct timeval t0;
+	const int before = d->queued, first = level(d);
+	int spins = 0, moved = 0;
+	gettimeofday(&t0, NULL);
+	while (d->queued == before) {
+		if (level(d) != first) moved = 1;
+		gp2x_video_pump();
+		if (d->queued != before) break;
+		if (++spins % 256 == 0 && msSince(&t0) > kBlankWaitMs) {
+			if (!moved && !d->blankDead && ++d->blankMisses == kBlankMisses) {
+				d->blankDead = 1;
+				fputs("GP2X: no vertical blank seen on GPIO B's VSYNC: flipping without waiting for it\n", stderr);
+			}
+			showNext(d);
+			return;
+		}
+	}
+	d->blankMisses = 0;
+}
+
+static void putRegistersBack(struct SDL_PrivateVideoData *d)
+{
+	int i;
+	if (!d->regs || d->flipShown < 0) return;
+	while (d->queued > 0) showOne(d); /* their frames were drawn: each is shown, if only for a blank */
+	waitForBlank(d);
+	for (i = 0; i < 4; ++i) d->regs[kAddressRegs[i] / 2] = d->savedRegs[i];
+	d->flipShown = -1;
+}
+
+static void putRegistersBackAtExec(void)
+{
+	if (openDevice) putRegistersBack(openDevice->hidden);
+}
+
+static void closeRegisters(struct SDL_PrivateVideoData *d)
+{
+	putRegistersBack(d);
+	gp2x_at_exec(NULL);
+	if (d->flipMem) munmap(d->flipMem, kPages * GP2X_PAGE_STRIDE);
+	if (d->regs) munmap((void *)d->regs, MMSP2_REGS_BYTES);
+	if (d->memFd >= 0) close(d->memFd);
+	d->flipMem = NULL;
+	d->regs = NULL;
+	d->memFd = -1;
+	if (openDevice && openDevice->hidden == d) openDevice = NULL;
+}
+
+/* The registers and our pages; 0, or -1 with errno when /dev/mem will not do. */
+static int openRegisters(_THIS)
+{
+	struct SDL_PrivateVideoData *d = this->hidden;
+	void *regs, *pages;
+	int i;
+	d->memFd = open(GP2X_MEM_DEVICE, O_RDWR | O_CLOEXEC);
+	if (d->memFd < 0) return -1;
+	regs = mmap(NULL, MMSP2_REGS_BYTES, PROT_READ | PROT_WRITE, MAP_SHARED, d->memFd, (off_t)MMSP2_REGS_PHYS);
+	if (regs == MAP_FAILED) {
+		closeRegisters(d);
+		return -1;
+	}
+	d->regs = regs;
+	pages = mmap(NULL, kPages * GP2X_PAGE_STRIDE, PROT_READ | PROT_WRITE, MAP_SHARED, d->memFd, (off_t)GP2X_PAGES_PHYS);
+	if (pages == MAP_FAILED) return -1; /* the registers stay: VSYNC still times the copies */
+	d->flipMem = pages;
+	for (i = 0; i < 4; ++i) d->savedRegs[i] = d->regs[kAddressRegs[i] / 2];
+	d->flipShown = -1;
+	d->queued = 0;
+	d->sawLow = 1;
+	openDevice = this;
+	gp2x_at_exec(putRegistersBackAtExec);
+	return 0;
+}
+
 static void closeDisplay(_THIS)
 {
 	struct SDL_PrivateVideoData *d = this->hidden;
+	closeRegisters(d);
 	if (d->mem) munmap(d->mem, d->memLen);
 	d->mem = NULL;
 	if (d->fd >= 0) {
@@ -135,6 +322,14 @@ static int openDisplay(_THIS)
 		d->mem = NULL;
 		return failDisplay(this, "cannot map its memory");
 	}
+	if (!d->regs && openRegisters(this) < 0) {
+		const int e = errno;
+		static int told;
+		if (!told)
+			fprintf(stderr, "GP2X: %s: %s: flipping through %s's %s\n", GP2X_MEM_DEVICE, strerror(e),
+			        GP2X_FB_DEVICE, d->pages == 2 ? "two pages" : "one page, so a picture may tear");
+		told = 1;
+	}
 	return 0;
 }
 
@@ -182,7 +377,17 @@ static void GP2X_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 {
 	struct SDL_PrivateVideoData *d = this->hidden;
 	SDL_Surface *s = SDL_VideoSurface;
-	if (d->mem && s && s->pixels) {
+	if (d->flipMem && s && s->pixels) {
+		/* A free page takes the whole screen, then waits for its blank. */
+		int page = 0;
+		SDL_Rect all = {0, 0, (Uint16)s->w, (Uint16)s->h};
+		gp2x_video_pump();
+		if (d->queued == 2) showOne(d);
+		while (page == d->flipShown || (d->queued > 0 && page == d->queue[0])) ++page;
+		copyRect(s, d->flipMem + page * GP2X_PAGE_STRIDE, kWidth * 2, &all);
+		d->queue[d->queued++] = page;
+		gp2x_video_pump();
+	} else if (d->mem && s && s->pixels) {
 		if (d->pages == 2) {
 			/* The hidden page is a frame old: it takes the whole screen, then is shown. */
 			const int back = 1 - d->shown;
@@ -196,8 +401,16 @@ static void GP2X_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 				d->cur.yoffset = var.yoffset;
 			}
 		} else {
+			/* Copied from the blank's start, the copy races the panel's
+			 * drawing from its top: it tears less. A pan to the page's start
+			 * changes nothing on any driver; it marks the picture complete
+			 * for whoever watches the device. */
+			struct fb_var_screeninfo var = d->cur;
 			int i;
+			waitForBlank(d);
 			for (i = 0; i < numrects; ++i) copyRect(s, d->mem, d->lineLength, &rects[i]);
+			var.xoffset = var.yoffset = 0;
+			ioctl(d->fd, FBIOPAN_DISPLAY, &var);
 		}
 	}
 	gp2x_audio_pump();
@@ -269,6 +482,8 @@ static SDL_VideoDevice *GP2X_CreateDevice(int devindex)
 		return NULL;
 	}
 	device->hidden->fd = -1;
+	device->hidden->memFd = -1;
+	device->hidden->flipShown = -1;
 	device->VideoInit = GP2X_VideoInit;
 	device->ListModes = GP2X_ListModes;
 	device->SetVideoMode = GP2X_SetVideoMode;

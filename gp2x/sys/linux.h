@@ -27,6 +27,7 @@
 #define LNX_dup 41
 #define LNX_times 43
 #define LNX_brk 45
+#define LNX_sync 36
 #define LNX_ioctl 54
 #define LNX_fcntl 55
 #define LNX_umask 60
@@ -46,6 +47,7 @@
 #define LNX_uname 122
 #define LNX_mprotect 125
 #define LNX_getdents 141
+#define LNX_sched_yield 158
 #define LNX_nanosleep 162
 #define LNX_sigreturn 119
 #define LNX_rt_sigaction 174

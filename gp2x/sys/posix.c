@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <string.h>
@@ -50,7 +51,9 @@ void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset)
         errno = EINVAL;
         return MAP_FAILED;
     }
-    long r = lnx_call6(LNX_mmap2, addr, length, prot, flags, fd, (long)(offset >> 12)); // counted in pages
+    /* newlib's off_t is 32 bits and signed: /dev/mem's registers at 0xC0000000
+     * are a "negative" offset that the kernel means unsigned, in pages. */
+    long r = lnx_call6(LNX_mmap2, addr, length, prot, flags, fd, (long)((unsigned long)offset >> 12));
     if (lnx_failed(r)) {
         lnx_result(r);
         return MAP_FAILED;
@@ -124,11 +127,26 @@ int setitimer(int which, const struct itimerval* value, struct itimerval* old) {
     return 0;
 }
 
+void sync(void) { lnx_call0(LNX_sync); }
+
+/* Gives the processor to any other runnable task and comes straight back when
+ * there is none: a wait shorter than the kernel's 10 ms tick without sleeping one. */
+int sched_yield(void) { return (int)lnx_result(lnx_call0(LNX_sched_yield)); }
+
+static void (*atExec)(void); // global: one driver's "put the hardware back" before the menu runs
+
+void gp2x_at_exec(void (*fn)(void)) { atExec = fn; }
+
 void gp2x_before_exec(void) {
-    if (!timerArmed) return;
-    struct itimerval off;
-    memset(&off, 0, sizeof off);
-    setitimer(ITIMER_REAL, &off, NULL); // Linux keeps an interval timer across exec
+    if (atExec) atExec();
+    if (timerArmed) {
+        struct itimerval off;
+        memset(&off, 0, sizeof off);
+        setitimer(ITIMER_REAL, &off, NULL); // Linux keeps an interval timer across exec
+    }
+    /* The menu syncs before it starts a program, and the SD card may be pulled
+     * as soon as it is back: what we wrote goes to the card first. */
+    sync();
 }
 
 int execv(const char* path, char* const argv[]) { return execve(path, argv, environ); }

@@ -18,10 +18,13 @@
 #define sys_select(n, r, w, e, tv) SYS(142, n, r, w, e, tv, 0)
 #define sys_sched_yield() SYS(158, 0, 0, 0, 0, 0, 0)
 
+/* Microseconds since the first call: seconds since 1970 in microseconds do not fit a 32-bit long. */
 static long now_us(void) {
+    static long first_sec = -1;
     long tv[2];
     sys_gettimeofday(tv);
-    return tv[0] * 1000000 + tv[1];
+    if (first_sec < 0) first_sec = tv[0];
+    return (tv[0] - first_sec) * 1000000 + tv[1];
 }
 
 /* The shortest of five: a loaded host only ever adds to a sleep. */
