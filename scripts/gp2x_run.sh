@@ -141,6 +141,7 @@ mem_file=""
 cleanup() {
   if [ "$keep_root" = 1 ]; then
     echo "gp2x_run: the handheld's root is kept in $scratch" >&2
+    case $mem_file in /dev/shm/*) echo "gp2x_run: its dev/mem is $mem_file" >&2 ;; esac
   else
     rm -rf "$scratch"
     case $mem_file in /dev/shm/*) rm -f "$mem_file" ;; esac

@@ -252,6 +252,7 @@ if [ -n "$kept" ] && [ -f "$kept/dev/fb0" ] && [ -x "$kept/usr/gp2x/gp2xmenu" ] 
 else
   fail "run: --keep-root keeps the handheld's root" "$(tr '\n' '|' <"$work/kept.log")"
 fi
+[ -n "$kept" ] && [ -L "$kept/dev/mem" ] && rm -f "$(readlink "$kept/dev/mem")" # kept with the root, in /dev/shm
 rm -rf "${work:?}/tmp/"*
 
 # ---- the firmware's strict ways (the default handheld) ----
