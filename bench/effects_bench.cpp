@@ -6,7 +6,7 @@
 // the 320x240 16-bit screen and, for the fire and the bobs, reading and
 // writing the 320x240 field. A plasma call draws all four quarter blocks.
 // "fast" takes the best forms the processor has; "plain", "avx2" and
-// "avx512" hold it to one level ("plain" is what the handheld runs), skipped
+// "avx512" hold it to one level ("plain": no vector unit), skipped
 // where the processor lacks it. The floor is built for every instruction set
 // and runs the best one.
 #include <benchmark/benchmark.h>
@@ -161,7 +161,8 @@ void bobsBench(benchmark::State& state, Form form) {
     gfxSetClockSource(&frameClock);
     for (int i = 0; i < kWarmUpSteps; ++i) t->draw(); // long trails behind both bobs
     for (auto _ : state) {
-        form == Form::Oracle ? oracle::bobsDraw(*t) : t->draw();
+        if (form == Form::Oracle) oracle::bobsDraw(*t);
+        else t->draw();
         benchmark::ClobberMemory();
     }
     gfxSetClockSource(nullptr);

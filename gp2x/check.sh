@@ -180,7 +180,8 @@ echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
 
 # --timedemo in the handheld, across the fire's end at 40 s: the frames before
 # 39.5 s drawn unseen, then each timed frame shown with framehash's pixels
-# (the flip before them is the mode set's black page);
+# (among the pictures around them: the mode set's black page before, the
+# firmware's page given back at the hand-over after);
 # timedemo.txt lands beside the .gpe on the SD card, then the menu.
 handheld timedemo --keep-root -- --timedemo --from 39.5 --to 40.5
 kept=$(sed -n 's/^gp2x_run: the handheld.s root is kept in //p' "$work/timedemo.harness")
@@ -191,7 +192,7 @@ handed_over timedemo && [ "$report" = "$(cat "$work/timedemo/stdout.txt")" ] &&
     "$(sed -n 's/^project(zorvane_demo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)")" ] &&
   awk 'BEGIN { ok = 1 } $1 == "scene" { s = s $2 " " $3 " "; ok = ok && $4 > 0 && $4 <= $5 } $1 == "show" { n = $2 }
     END { exit !(ok && s == "fire 30 bobs 30 " && n == 60) }' <<<"$report" &&
-  [ "$(tail -n 60 "$work/timedemo/frames.txt" | awk '{ print $3 }')" = "$(sed -n '2371,2430p' <<<"$native" | awk '{ print $3 }')" ]
+  [[ " $(awk '{ printf "%s ", $3 }' "$work/timedemo/frames.txt")" == *" $(sed -n '2371,2430p' <<<"$native" | awk '{ printf "%s ", $3 }')"* ]]
 result $? "--timedemo --from 39.5 --to 40.5: status $(status timedemo), $(wc -l <"$work/timedemo/frames.txt") flips, timedemo.txt: $(tr '\n' '|' <<<"$report")"
 echo "--timedemo --from 39.5 --to 40.5 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';'), the 60 frames framehash's"
 

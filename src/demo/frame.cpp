@@ -1,6 +1,7 @@
 // One frame of the loop: input, tick, clear, timeline, end test, flip.
 #include "demo.h"
 #include "gfx.h"
+#include "timeline.h"
 
 // Pad buttons of joystick 0 as the handheld's SDL reports them.
 constexpr Uint8 kButtonQuit = 8;
@@ -64,7 +65,13 @@ void demoPollEvents() {
 
 void demoDrawFrame() {
     demo.tick = static_cast<Sint32>(gfxTicks() / 500);
-    gfxFill(demo.screen, 0, 0, 0);
+    // The fire and the bob trails come first and set every pixel (the bob
+    // scene fills the black itself on a frame without trails): black under
+    // them would be a whole screen of stores that never shows.
+    const bool fireCovers = kFireScene.contains(demo.tick) && fire.target == demo.screen && fire.coversTarget();
+    const bool bobsCover = kBobScene.contains(demo.tick) && bobs.screen == demo.screen && demo.screen &&
+                           demo.screen->w <= BobTrails::kWidth && demo.screen->h <= BobTrails::kHeight;
+    if (!fireCovers && !bobsCover) gfxFill(demo.screen, 0, 0, 0);
     drawTimeline();
     if (demo.tick >= kEndTick) demo.quit = 1; // that frame is still drawn and flipped
 }

@@ -25,7 +25,9 @@ static void drawFireScene() {
 }
 
 static void drawBobScene() {
-    bobs.draw();
+    // Trails are drawn over the whole screen; where the frame left the black
+    // to them (demoDrawFrame), a frame without trails is filled here.
+    if (!bobs.draw()) gfxFill(demo.screen, 0, 0, 0);
     putAt(kBobCaption, kBobCaptionX);
 }
 

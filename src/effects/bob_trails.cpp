@@ -143,9 +143,9 @@ bool BobTrails::init(SDL_Surface* s) {
     return loaded;
 }
 
-void BobTrails::draw() {
-    if (!screen || !screen->pixels) return;
-    if (gfxTicks() % kSkipPeriodMs == 0) return; // deliberate: such a frame shows no trails at all
+bool BobTrails::draw() {
+    if (!screen || !screen->pixels) return false;
+    if (gfxTicks() % kSkipPeriodMs == 0) return false; // deliberate: such a frame shows no trails at all
     const int point = unsigned(pathIndex) < unsigned(Bob::kPathLength) ? pathIndex : 0;
 
     // Aging before the stamps instead of after them: a stamped cell then
@@ -161,6 +161,7 @@ void BobTrails::draw() {
         stampWith(j, px, py, 1);
     }
     pathIndex = point + 1 == Bob::kPathLength ? 0 : point + 1;
+    return true;
 }
 
 void BobTrails::stamp(int j, int px, int py) { stampWith(j, px, py, 0); }

@@ -56,7 +56,8 @@ public:
     bool init(SDL_Surface* screen);
     // Skipped whole when the clock (gfxTicks) is an exact multiple of 1000 ms.
     // Draws over at most 320x240 of the screen; does nothing before init.
-    void draw();
+    // False when it drew nothing (skipped, or no screen).
+    bool draw();
     void stamp(int j, int px, int py); // cells outside the buffer are dropped
     void decay();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #ifdef EFFECTS_WIDE
@@ -70,6 +71,116 @@ void drawBlock(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
     }
 }
 
+
+#ifdef EFFECTS_ARM
+// Two neighbouring 16-bit pixels as one little-endian word: the left one low.
+inline Uint32 pixelPair(const Uint32* halves, const Uint8* left, const Uint8* right) {
+    return halves[*left] | halves[*right] << 16;
+}
+
+// Four words to consecutive addresses in one store-multiple, which gcc does
+// not form from the four stores itself; the list must name ascending registers.
+inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
+    register Uint32 r4 asm("r4") = a;
+    register Uint32 r5 asm("r5") = b;
+    register Uint32 r6 asm("r6") = c;
+    register Uint32 r7 asm("r7") = d;
+    asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(p), "r"(r4), "r"(r5), "r"(r6), "r"(r7) : "memory");
+}
+
+// Rows of eight columns as the ARM9 runs them best: each index byte is
+// loaded two or three instructions before its lookup and each looked-up word
+// before its use, so no load waits on the one before it (gcc puts every load
+// right before its use), and a row is one store-multiple. Step is the bytes
+// from a cell to its right neighbour; the last three columns are addressed
+// from a second pointer, as a load's offset stops at 4095.
+template <int Step>
+void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* halves) {
+    static_assert(4 * Step <= 4095, "a load's offset");
+    if (rows <= 0) return;
+    const Uint8* right = c + 5 * Step;
+    const Uint8* end = c + 4 * rows;
+    Uint32 i0, i1, i2; // index bytes, then the words they look up
+    asm volatile("1:\n\t"
+                 "ldrb %[i0], [%[c]]\n\t"
+                 "ldrb %[i1], [%[c], %[s1]]\n\t"
+                 "ldrb %[i2], [%[c], %[s2]]\n\t"
+                 "ldr r4, [%[pal], %[i0], lsl #2]\n\t"
+                 "ldrb %[i0], [%[c], %[s3]]\n\t"
+                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
+                 "ldr r5, [%[pal], %[i2], lsl #2]\n\t"
+                 "ldrb %[i2], [%[c], %[s4]]\n\t"
+                 "orr r4, r4, %[i1], lsl #16\n\t"
+                 "ldr %[i0], [%[pal], %[i0], lsl #2]\n\t"
+                 "ldrb %[i1], [%[r]]\n\t"
+                 "orr r5, r5, %[i0], lsl #16\n\t"
+                 "ldr r6, [%[pal], %[i2], lsl #2]\n\t"
+                 "ldrb %[i0], [%[r], %[s1]]\n\t"
+                 "ldrb %[i2], [%[r], %[s2]]\n\t"
+                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
+                 "add %[c], %[c], #4\n\t"
+                 "ldr r7, [%[pal], %[i0], lsl #2]\n\t"
+                 "orr r6, r6, %[i1], lsl #16\n\t"
+                 "ldr %[i2], [%[pal], %[i2], lsl #2]\n\t"
+                 "add %[r], %[r], #4\n\t"
+                 "cmp %[c], %[end]\n\t"
+                 "orr r7, r7, %[i2], lsl #16\n\t"
+                 "stmia %[p], {r4, r5, r6, r7}\n\t"
+                 "add %[p], %[p], %[pitch]\n\t"
+                 "bne 1b"
+                 : [c] "+r"(c), [r] "+r"(right), [p] "+r"(p), [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
+                 : [end] "r"(end), [pal] "r"(halves), [pitch] "r"(pitch), [s1] "i"(Step), [s2] "i"(2 * Step),
+                   [s3] "i"(3 * Step), [s4] "i"(4 * Step)
+                 : "r4", "r5", "r6", "r7", "cc", "memory");
+}
+
+// Eight columns per pass, each row one store-multiple of four words (in
+// assembly when the stride is known), then pairs of columns, then the last
+// one through the plain form. Cells are read by their low byte, as indexOf
+// does. Stride as in drawQuads: a known stride puts the columns' offsets in
+// the loads themselves.
+template <int Stride>
+void drawPairs(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+               const Uint32* halves, const Uint32* palette) {
+    if (Stride) stride = Stride;
+    const int step = 4 * stride; // bytes from a cell to its right neighbour
+    int x = 0;
+    if (Stride)
+        for (; x + 8 <= columns; x += 8)
+            drawEightRows<4 * Stride>(dst + x * 2, pitch, rows,
+                                      reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte, halves);
+    for (; x + 8 <= columns; x += 8) {
+        const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, c += 4, p += pitch) {
+            storeFourWords(p, pixelPair(halves, c, c + step), pixelPair(halves, c + 2 * step, c + 3 * step),
+                           pixelPair(halves, c + 4 * step, c + 5 * step),
+                           pixelPair(halves, c + 6 * step, c + 7 * step));
+        }
+    }
+    for (; x + 2 <= columns; x += 2) {
+        const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
+        Uint8* p = dst + x * 2;
+        for (int y = 0; y < rows; ++y, c += 4, p += pitch)
+            *reinterpret_cast<Uint32*>(p) = pixelPair(halves, c, c + step);
+    }
+    drawBlock<2>(dst + x * 2, pitch, columns - x, rows, field + x * stride, stride, palette);
+}
+
+// Word stores need a word-aligned start and pitch; anything else takes the plain form.
+void drawBlockArm(Uint8* dst, int pitch, int columns, int rows, const Sint32* field, int stride,
+                  const Uint32* halves, const Uint32* palette) {
+    if ((reinterpret_cast<uintptr_t>(dst) | Uint32(pitch)) & 3) {
+        drawBlock<2>(dst, pitch, columns, rows, field, stride, palette);
+        return;
+    }
+    switch (stride) { // the effects' own strides
+    case 120: drawPairs<120>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    case 240: drawPairs<240>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    default: drawPairs<0>(dst, pitch, columns, rows, field, stride, halves, palette); break;
+    }
+}
+#endif
 
 #ifdef EFFECTS_WIDE
 // GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
@@ -292,6 +403,17 @@ template <> void fillBlock<2>(Uint8* dst, int pitch, int columns, int rows, Uint
         return;
     }
 #endif
+#ifdef EFFECTS_ARM
+    if (columns == kColumnDrawGroup && !((reinterpret_cast<uintptr_t>(dst) | Uint32(pitch)) & 3)) {
+        register Uint32 two asm("r4") = 0x00010001u * static_cast<Uint16>(value);
+        register Uint32 r5 asm("r5") = two;
+        register Uint32 r6 asm("r6") = two;
+        register Uint32 r7 asm("r7") = two;
+        for (int y = 0; y < rows; ++y, dst += pitch)
+            asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(dst), "r"(two), "r"(r5), "r"(r6), "r"(r7) : "memory");
+        return;
+    }
+#endif
     for (int y = 0; y < rows; ++y, dst += pitch)
         for (int c = 0; c < columns; ++c) storePixel<2>(dst + c * 2, value);
 }
@@ -315,6 +437,9 @@ ColumnPalette::ColumnPalette(const Uint32* palette) : level(effectsLevel()), ent
     if (level == EffectsLevel::Avx2) paletteQuads(quads, palette);
     if (level == EffectsLevel::Avx512) paletteWords(words, palette);
 #endif
+#ifdef EFFECTS_ARM
+    for (int i = 0; i < 256; ++i) halves[i] = palette[i] & 0xFFFF;
+#endif
 }
 
 void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Sint32* field,
@@ -335,7 +460,11 @@ void drawColumns(SDL_Surface* s, int x0, int y0, int columns, int rows, const Si
             break;
         }
 #endif
+#ifdef EFFECTS_ARM
+        drawBlockArm(dst, s->pitch, columns, rows, field, stride, palette.halves, entries);
+#else
         drawBlock<2>(dst, s->pitch, columns, rows, field, stride, entries);
+#endif
         break;
     case 3: drawBlock<3>(dst, s->pitch, columns, rows, field, stride, entries); break;
     case 4: drawBlock<4>(dst, s->pitch, columns, rows, field, stride, entries); break;

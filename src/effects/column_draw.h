@@ -23,10 +23,19 @@
 #endif
 #endif
 
+// On ARM (the handheld) the 16-bit drawing stores two pixels as one word
+// where the row is word aligned: its write buffer drains to SDRAM a store at
+// a time, so a halfword costs what a word does.
+#if defined(__arm__) && !defined(__thumb__) && SDL_BYTEORDER == SDL_LIL_ENDIAN
+#define EFFECTS_ARM 1
+#endif
+
 
 // On x86-64 the fire's spread, the bob aging and the drawing into 16-bit
 // surfaces take AVX2 or AVX-512 forms, chosen at run time, that give the same
-// bytes. The plain forms are the ones the handheld runs. A cap holds the
+// bytes. On ARM (the handheld) the drawing into 16-bit surfaces and the
+// fire's spread have forms of their own, always in use; everything else runs
+// the plain forms there. A cap holds the
 // forms to a lower level on a processor that has more, so that every level is
 // tested and measured: effectsCapLevel(), or the environment variable
 // ZORVANE_EFFECTS=plain|avx2|avx512 read at the first drawing.
@@ -59,6 +68,10 @@ private:
 #ifdef EFFECTS_WIDE
     alignas(64) Uint64 quads[4][256]; // AVX2: entry k of table j is the entry's low half << 16j
     alignas(64) Uint16 words[256];    // AVX-512
+#endif
+#ifdef EFFECTS_ARM
+    Uint32 halves[256]; // the entries' low halves, what a 16-bit pixel stores, as words (no halfword
+                        // load on ARMv4 scales its index)
 #endif
 };
 

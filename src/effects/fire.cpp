@@ -64,6 +64,80 @@ void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
     col[h - 1] = Sint32((top * factor) >> shift); // the seed row, renewed from the top rows
 }
 
+#ifdef EFFECTS_ARM
+// spreadColumn two rows a step, for the ARM9's pipeline: each column's two
+// cells come in one load-multiple, the cell below stays in a register from
+// the step before, and the sum is the multiply's second operand, whose size
+// (at most 10 bits) ends the multiply early. The registers are named because
+// a load-multiple fills them in the order of their numbers. The shift is an
+// immediate or a register (%[sh] prints as either); a shift by a register
+// costs the ARM9 a cycle more.
+#define FIRE_SPREAD_PAIRS                                                   \
+    "1:\n\t"                                                                \
+    "ldmia %[l]!, {r4, r5}\n\t"      /* left[y+1], left[y+2] */             \
+    "ldmia %[r]!, {r6, r7}\n\t"      /* right[y+1], right[y+2] */           \
+    "add r4, r4, %[next]\n\t"        /* + col[y+1] */                       \
+    "add r4, r4, r6\n\t"                                                    \
+    "ldmia %[below]!, {r8, %[next]}\n\t" /* col[y+2], col[y+3] */           \
+    "add r5, r5, r7\n\t"                                                    \
+    "add r4, r4, r8\n\t"             /* the sum for row y */                \
+    "mul r6, %[f], r4\n\t"                                                  \
+    "add r5, r5, r8\n\t"                                                    \
+    "add r5, r5, %[next]\n\t"        /* the sum for row y+1 */              \
+    "mul r7, %[f], r5\n\t"                                                  \
+    "mov r6, r6, lsr %[sh]\n\t"                                             \
+    "str r6, [%[below], #-16]\n\t"                                          \
+    "mov r7, r7, lsr %[sh]\n\t"                                             \
+    "str r7, [%[below], #-12]\n\t"                                          \
+    "cmp %[below], %[end]\n\t"                                              \
+    "bne 1b"
+
+// Rows 0 .. 2*pairs-1 of a column; Shift 0: the shift from a register.
+template <int Shift>
+void spreadPairsArm(Sint32* col, const Sint32* left, const Sint32* right, int pairs, Uint32 factor, int shift) {
+    register const Sint32* l asm("r0") = left + 1;
+    register const Sint32* r asm("r1") = right + 1;
+    register Sint32* below asm("r2") = col + 2; // two rows under the next cell written
+    register Sint32* end asm("r3") = col + 2 + 2 * pairs;
+    register Uint32 f asm("r10") = factor;
+    register Uint32 next asm("r9") = Uint32(col[1]);
+    if constexpr (Shift != 0)
+        asm volatile(FIRE_SPREAD_PAIRS
+                     : [l] "+r"(l), [r] "+r"(r), [below] "+r"(below), [next] "+r"(next)
+                     : [end] "r"(end), [f] "r"(f), [sh] "i"(Shift)
+                     : "r4", "r5", "r6", "r7", "r8", "cc", "memory");
+    else
+        asm volatile(FIRE_SPREAD_PAIRS
+                     : [l] "+r"(l), [r] "+r"(r), [below] "+r"(below), [next] "+r"(next)
+                     : [end] "r"(end), [f] "r"(f), [sh] "r"(Uint32(shift))
+                     : "r4", "r5", "r6", "r7", "r8", "cc", "memory");
+}
+
+void spreadColumnArm(Sint32* col, const Sint32* left, const Sint32* right, int h, Uint32 factor, int shift) {
+    const int pairs = (h - 2) / 2;
+    if (pairs > 0) {
+        switch (shift) { // the presets' shifts, as findScale finds them
+        case 2: spreadPairsArm<2>(col, left, right, pairs, factor, shift); break;
+        case 10: spreadPairsArm<10>(col, left, right, pairs, factor, shift); break;
+        case 13: spreadPairsArm<13>(col, left, right, pairs, factor, shift); break;
+        case 14: spreadPairsArm<14>(col, left, right, pairs, factor, shift); break;
+        case 16: spreadPairsArm<16>(col, left, right, pairs, factor, shift); break;
+        case 17: spreadPairsArm<17>(col, left, right, pairs, factor, shift); break;
+        case 18: spreadPairsArm<18>(col, left, right, pairs, factor, shift); break;
+        default: spreadPairsArm<0>(col, left, right, pairs, factor, shift); break;
+        }
+    }
+    for (int y = 2 * pairs; y < h - 2; ++y) {
+        const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
+        col[y] = Sint32((s * factor) >> shift);
+    }
+    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
+    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
+    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    col[h - 1] = Sint32((top * factor) >> shift);
+}
+#undef FIRE_SPREAD_PAIRS
+#endif
 #ifdef EFFECTS_WIDE
 // GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
 #pragma GCC diagnostic push
@@ -151,6 +225,11 @@ void FireEffect::step() {
     }
 }
 
+bool FireEffect::coversTarget() const {
+    return target && target->pixels && divisor != 0 && target->w >= 1 && target->h >= 1 &&
+           target->w <= kWidth && target->h <= kHeight;
+}
+
 bool FireEffect::prepareScale() {
     if (multiplier != scaledMultiplier || divisor != scaledDivisor) {
         scaledMultiplier = multiplier;
@@ -181,6 +260,9 @@ void FireEffect::spreadPlain(int w, int h) {
 void FireEffect::spreadAndDrawFast(int w, int h) {
     const ColumnPalette colours(reinterpret_cast<const Uint32*>(palette)); // same bits as the Sint32 entries
     auto spread = spreadColumn;
+#ifdef EFFECTS_ARM
+    spread = spreadColumnArm;
+#endif
 #ifdef EFFECTS_WIDE
     if (effectsLevel() == EffectsLevel::Avx512) spread = spreadColumnWide;
     if (effectsLevel() == EffectsLevel::Avx2) spread = spreadColumnAvx2;

@@ -33,6 +33,10 @@ public:
     // cell. A null target or a zero divisor makes it do nothing; a target
     // larger than the field is drawn only over the field's 320x240.
     void step();
+    // True when step() sets every pixel of the target (a target no larger
+    // than the field, with pixels, and a divisor), so nothing drawn under it
+    // beforehand can show.
+    bool coversTarget() const;
 
     // The bottom-row seed for one rand() result: |r + 2768| mod 256, the sum
     // and its magnitude wrapping like 32-bit two's complement.

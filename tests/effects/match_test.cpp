@@ -16,8 +16,8 @@
 
 namespace {
 
-// Each case runs once per level of the forms: the plain ones the handheld
-// runs, and the AVX2 and AVX-512 ones where this processor has them.
+// Each case runs once per level of the forms: the plain ones (on ARM, the
+// handheld's own), and the AVX2 and AVX-512 ones where this processor has them.
 class FastMatchesOracle : public testing::TestWithParam<EffectsLevel> {
 protected:
     void SetUp() override {
@@ -85,6 +85,34 @@ TEST_P(FastMatchesOracle, FireEveryPresetOnTheScreen) {
     for (int preset = 0; preset <= 10; ++preset) {
         SCOPED_TRACE(preset);
         expectFireMatches({320, 240, 16}, {preset}, 300);
+    }
+}
+
+// Pairs of no preset that still scale exactly (4 * multiplier <= divisor),
+// whose shifts (1, 12, 15, 18) are and are not among the presets'.
+TEST_P(FastMatchesOracle, FireWithPairsOfNoPreset) {
+    const struct {
+        Sint32 multiplier, divisor;
+    } pairs[] = {{0, 9}, {1, 6}, {1, 21}, {3, 1000}};
+    SurfacePtr fastScreen = makeSurface(320, 240, 16), plainScreen = makeSurface(320, 240, 16);
+    auto fast = std::make_unique<FireEffect>(), plain = std::make_unique<FireEffect>();
+    fast->target = fastScreen.get();
+    plain->target = plainScreen.get();
+    for (int v = 0; v < 256; ++v) fast->palette[v] = plain->palette[v] = patternValue(v);
+    int frame = 0;
+    for (const auto& pair : pairs) {
+        fast->multiplier = plain->multiplier = pair.multiplier;
+        fast->divisor = plain->divisor = pair.divisor;
+        for (int i = 0; i < 40; ++i, ++frame) {
+            std::srand(frame + 1);
+            oracle::fireStep(*plain);
+            std::srand(frame + 1);
+            fast->step();
+            ASSERT_EQ(std::memcmp(fast->heat, plain->heat, sizeof fast->heat), 0)
+                << pair.multiplier << "/" << pair.divisor << " frame " << frame;
+            ASSERT_EQ(surfaceBytes(fastScreen.get()), surfaceBytes(plainScreen.get()))
+                << pair.multiplier << "/" << pair.divisor << " frame " << frame;
+        }
     }
 }
 

@@ -53,9 +53,7 @@ void bobsFrame() { bobs.draw(); }
 
 // demoFrame without the events: what the frame draws, and its flip.
 void sceneFrame() {
-    demo.tick = static_cast<Sint32>(gfxTicks() / 500);
-    gfxFill(demo.screen, 0, 0, 0);
-    drawTimeline();
+    demoDrawFrame();
     SDL_Flip(demo.screen);
 }
 
