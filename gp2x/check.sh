@@ -138,6 +138,25 @@ read -r flips late <<<"$line"
 result $? "the pace: $flips flips in 2 s, $late of them outside the blank"
 echo "the pace, --from 20.5: $flips flips in 2 s, $late outside the vertical blank; $(tr '\n' ' ' <"$work/pace/stderr.txt")"
 
+# The timed handheld: the fire in the ARM920T model's time at the typical
+# setting, START 4 s after the program starts (its own clock): a line of
+# cycles.txt for every frame, its parts adding up (cyclesplot refuses it
+# otherwise), and the frames over 3.33 M cycles and dropped, said.
+printf '4 START down\n' >"$work/timed.pad"
+handheld timed --timed --memory typical --pad "$work/timed.pad" -- --from 1
+table=$(cd "$run" && ../tools/cyclesplot/cyclesplot "$work/timed/cycles.txt" "$work/timed/cycles.png" 1 2>&1)
+all=$(awk '$1 == "all"' <<<"$table")
+handed_over timed && [ "$(head -n 1 "$work/timed/cycles.txt")" = "# memory typical" ] &&
+  awk '{ exit !($2 >= 100) }' <<<"$all"
+result $? "timed fire at typical: status $(status timed); $table"
+echo "timed handheld, fire from 1 s at typical: $(awk '{ printf "%d frames, median %d cycles, worst %d, %d over 3.33 M, %d dropped", $2, $3, $4, $5, $6 }' <<<"$all")"
+
+# --timedemo in the timed handheld: its figures are the model's.
+handheld timed-demo --timed -- --timedemo --from 39.5 --to 40
+handed_over timed-demo && grep -q '^scene fire 30 ' "$work/timed-demo/stdout.txt"
+result $? "--timedemo in the timed handheld: status $(status timed-demo); $(tr '\n' ' ' <"$work/timed-demo/stdout.txt" 2>/dev/null)"
+echo "--timedemo in the timed handheld: $(grep -E '^(scene|show)' "$work/timed-demo/stdout.txt" | tr '\n' ' ')"
+
 # The end: from 136 s it plays out by itself, and its sound is the desktop's.
 handheld end -- --from 136
 handed_over end

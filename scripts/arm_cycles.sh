@@ -13,12 +13,14 @@
 # The program's own output passes through; the counts come after it:
 # instructions, cycles, icache-misses, dcache-misses,
 # write-buffer-stall-cycles, tlb-misses (the main thread, start to exit).
-# The plugin (tools/armcycles) is built on first use into build-armcycles/.
+# The plugin (tools/armcycles) is built on first use into build-armcycles/;
+# `bash scripts/arm_cycles.sh --build-plugin` only builds it and prints its path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 memory=typical
 extra=""
 profile=""
+build_only=0
 usage() { echo "usage: bash scripts/arm_cycles.sh [--memory fast|typical|slow] [--uncached START-END]... [--profile OUT] -- PROGRAM [ARGS...]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
@@ -30,22 +32,28 @@ while [ $# -gt 0 ]; do
       extra+=",uncached=$2"
       shift 2 ;;
     --profile) [ $# -ge 2 ] || usage; profile=$2; shift 2 ;;
+    --build-plugin) build_only=1; shift ;;
     --) shift; break ;;
     *) usage ;;
   esac
 done
-[ $# -ge 1 ] || usage
+[ $# -ge 1 ] || [ $build_only = 1 ] || usage
 case $memory in fast | typical | slow) ;; *) echo "arm_cycles.sh: --memory must be fast, typical or slow, not '$memory'" >&2; exit 2 ;; esac
-[ -f "$1" ] || { echo "arm_cycles.sh: no program '$1'" >&2; exit 2; }
+[ $build_only = 1 ] || [ -f "$1" ] || { echo "arm_cycles.sh: no program '$1'" >&2; exit 2; }
 command -v qemu-arm >/dev/null || { echo "arm_cycles.sh: qemu-arm is missing (apt-get install qemu-user)" >&2; exit 2; }
 
 out=${ARMCYCLES_BUILD:-$root/build-armcycles}
 mkdir -p "$out"
 plugin=$out/armcycles.so
-if [ ! -f "$plugin" ] || [ "$root/tools/armcycles/armcycles.c" -nt "$plugin" ]; then
-  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "$root/tools/armcycles/armcycles.c" -o "$plugin.tmp.$$"
+sources=("$root"/tools/armcycles/{armcycles,phases,timed,timed_clock}.c)
+stale=0
+[ -f "$plugin" ] || stale=1
+for f in "${sources[@]}" "$root"/tools/armcycles/*.h; do [ "$f" -nt "$plugin" ] && stale=1; done
+if [ $stale = 1 ]; then
+  gcc -O2 -Wall -Wextra -Werror -shared -fPIC "${sources[@]}" -o "$plugin.tmp.$$" -ldl
   mv "$plugin.tmp.$$" "$plugin"
 fi
+if [ $build_only = 1 ]; then echo "$plugin"; exit 0; fi
 
 if [ -n "$profile" ]; then
   touch "$profile" 2>/dev/null || { echo "arm_cycles.sh: cannot write the profile '$profile'" >&2; exit 2; }

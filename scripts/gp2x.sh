@@ -8,6 +8,10 @@
 #                                   model (gp2x/check.sh); ends with "N passed, N failed"
 #   bash scripts/gp2x.sh --count    ARM instructions and cycles (typical) per frame of each
 #                                   effect, each scene (drawing, flip, 1/60 s of music) and the music
+#   bash scripts/gp2x.sh --cycles [--memory fast|typical|slow]
+#                                   the whole show in the timed handheld (the ARM920T model's
+#                                   time) at each memory setting, or the one named: a table a
+#                                   scene, and cycles.txt and cycles.png in build-gp2x/cycles/SETTING/
 #
 # Everything lands in build-gp2x/: the C libraries and GoogleTest (clibs-<key>/,
 # from Debian's sources by scripts/clibs.sh, built once and kept until their
@@ -20,7 +24,17 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 mode=${1:-}
-case "$mode" in "" | --test | --count) ;; *) echo "usage: bash scripts/gp2x.sh [--test | --count]" >&2; exit 2 ;; esac
+usage() { echo "usage: bash scripts/gp2x.sh [--test | --count | --cycles [--memory fast|typical|slow]]" >&2; exit 2; }
+settings=(fast typical slow)
+case "$mode" in
+  "" | --test | --count) [ $# -le 1 ] || usage ;;
+  --cycles)
+    if [ $# -gt 1 ]; then
+      [ $# -eq 3 ] && [ "$2" = --memory ] || usage
+      case $3 in fast | typical | slow) settings=("$3") ;; *) echo "gp2x.sh: --memory takes fast, typical or slow, not '$3'" >&2; exit 2 ;; esac
+    fi ;;
+  *) usage ;;
+esac
 
 source scripts/lib.sh
 bash scripts/deps.sh
@@ -61,7 +75,7 @@ if [ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-quiet cmake --build build -j"$jobs" --target assets framehash musicdump capture
+quiet cmake --build build -j"$jobs" --target assets framehash musicdump capture cyclesplot
 
 start=$(date +%s)
 # CMake keeps what pkg-config found: a build made against other libraries starts afresh.
@@ -99,6 +113,25 @@ find "$game" -exec touch -h -d '2026-01-01 00:00:00 UTC' {} +
 (cd "$sd" && find zorvane | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "../$name.zip")
 echo "GP2X package: build-gp2x/$name.zip ($(stat -c %s "build-gp2x/$name.zip") bytes;" \
   "zorvane.gpe $(stat -c %s "$game/zorvane.gpe") bytes)"
+
+if [ "$mode" = --cycles ]; then
+  # Each setting plays the whole show once in the handheld's own time (minutes
+  # each); a failed or cut run stops here rather than print a table of part of it.
+  for setting in "${settings[@]}"; do
+    dir=build-gp2x/cycles/$setting
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    start=$(date +%s)
+    bash scripts/gp2x_run.sh "$dir/run" --timed --memory "$setting" --timeout 3600 >"$dir/run.log" 2>&1 ||
+      { tail -n 20 "$dir/run.log" >&2; exit 1; }
+    [ "$(cat "$dir/run/status")" = exec ] ||
+      { echo "gp2x.sh: the $setting run ended '$(cat "$dir/run/status")', not by handing over to the menu" >&2; exit 1; }
+    mv "$dir/run/cycles.txt" "$dir/run/cycles.png" "$dir/"
+    echo "== memory $setting: the whole show in $(seconds "$start") s of this machine's time"
+    (cd build/run && ../tools/cyclesplot/cyclesplot "../../$dir/cycles.txt" "../../$dir/cycles.png") | tail -n +2
+  done
+  exit 0
+fi
 
 [ "$mode" = --test ] || exit 0
 bash gp2x/check.sh "build-gp2x/$name.zip" "$prefix"

@@ -3,7 +3,8 @@
 #
 #   bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--no-mem] [--game DIR]
 #        [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root]
-#        [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps] -- [ARGS...]
+#        [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps]
+#        [--timed [--memory fast|typical|slow]] -- [ARGS...]
 #
 # The handheld is a scratch folder used as qemu's root (-L): dev/fb0, dev/dsp,
 # dev/mixer, dev/GPIO and dev/mem are plain files whose ioctls, memory, and
@@ -13,6 +14,12 @@
 # /mnt/sd/zorvane and the program started there as /mnt/sd/zorvane/zorvane.gpe
 # with ARGS. The kinder options give back what a desktop would: two
 # framebuffer pages, sleeps as long as asked.
+#
+# --timed runs it in the handheld's own time: the ARM920T cycle model
+# (tools/armcycles) times every instruction, and the clock the program reads,
+# its sleeps, the refresh, the sound device and the pad all follow the modelled
+# cycles at 200 MHz, not the host's clock. OUT then also gets cycles.txt (one
+# line a flip: MS BUSY DRAW FLIP MUSIC SOUND EVENTS IDLE) and cycles.png.
 #
 # OUT gets screen.raw, frames.txt (frames.raw with --frames), sound.raw,
 # sound.txt, mixer.txt, registers.txt, syscalls.txt, menu.txt, status,
@@ -29,7 +36,8 @@ usage() {
   cat >&2 <<'EOF'
 usage: bash scripts/gp2x_run.sh OUT [--pad FILE] [--no-fb] [--no-sound] [--no-pad] [--no-mem] [--game DIR]
          [--cwd PATH] [--frames] [--timeout SECONDS] [--env NAME=VALUE]... [--keep-root]
-         [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps] -- [ARGS...]
+         [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps]
+         [--timed [--memory fast|typical|slow]] -- [ARGS...]
 EOF
 }
 bad() {
@@ -51,7 +59,7 @@ case $out in
   *%*) bad "the output folder's path may not contain '%' (qemu's log name would expand it): '$out'" ;;
 esac
 
-pad="" no_fb=0 no_sound=0 no_pad=0 no_mem=0 game="" fb_pages=1 refresh="" mixer_pcm=80 precise=0 cwd=/mnt/sd/zorvane frames=0 timeout=600 keep_root=0
+pad="" no_fb=0 no_sound=0 no_pad=0 no_mem=0 game="" fb_pages=1 refresh="" mixer_pcm=80 precise=0 timed=0 memory="" cwd=/mnt/sd/zorvane frames=0 timeout=600 keep_root=0
 envs=()
 need_value() { [ $# -ge 2 ] || bad "$1 needs a value"; }
 while [ $# -gt 0 ]; do
@@ -65,6 +73,8 @@ while [ $# -gt 0 ]; do
     --refresh) need_value "$@"; refresh=$2; shift 2 ;;
     --mixer-pcm) need_value "$@"; mixer_pcm=$2; shift 2 ;;
     --precise-sleeps) precise=1; shift ;;
+    --timed) timed=1; shift ;;
+    --memory) need_value "$@"; memory=$2; shift 2 ;;
     --game) need_value "$@"; game=$2; shift 2 ;;
     --cwd) need_value "$@"; cwd=$2; shift 2 ;;
     --frames) frames=1; shift ;;
@@ -88,6 +98,11 @@ done
 if [ -n "$refresh" ] && [[ ! $refresh =~ ^[1-9][0-9]{0,2}$ ]]; then bad "--refresh takes a rate in Hz from 1 to 999, not '$refresh'"; fi
 [[ $mixer_pcm =~ ^[0-9]{1,3}$ ]] && [ "$mixer_pcm" -le 100 ] || bad "--mixer-pcm takes a level from 0 to 100, not '$mixer_pcm'"
 [[ $cwd == /* ]] || bad "--cwd takes an absolute path inside the handheld, like /usr/gp2x, not '$cwd'"
+if [ -n "$memory" ]; then
+  [ "$timed" = 1 ] || bad "--memory chooses the timed handheld's memory: it needs --timed"
+  [[ $memory == fast || $memory == typical || $memory == slow ]] || bad "--memory takes fast, typical or slow, not '$memory'"
+fi
+memory=${memory:-typical}
 if [ -n "$pad" ] && [ "$no_pad" = 1 ]; then bad "--pad and --no-pad contradict each other"; fi
 if [ -n "$pad" ] && [ ! -f "$pad" ]; then bad "pad schedule '$pad' is not a file"; fi
 if [ -z "$game" ]; then
@@ -171,6 +186,30 @@ fi
 mkdir -p "$out" || die "cannot create the output folder '$out'"
 out=$(cd "$out" && pwd -P) || die "cannot enter the output folder"
 
+timed_qemu=() timed_sup=()
+if [ "$timed" = 1 ]; then
+  # The phases are found by name in the unstripped program, which must be the
+  # one the game folder holds: the same code, before its symbols were stripped.
+  elf=${GP2X_ELF:-$repo/build-gp2x/zorvane.elf}
+  [ -f "$elf" ] || die "--timed needs the unstripped program $elf (GP2X_ELF names another)"
+  command -v arm-none-eabi-nm >/dev/null || die "arm-none-eabi-nm is missing (Debian package binutils-arm-none-eabi)"
+  code_of() { arm-none-eabi-objcopy -O binary --only-section=.text "$1" /dev/stdout | sha1sum; }
+  [ "$(code_of "$elf")" = "$(code_of "$game/zorvane.gpe")" ] ||
+    die "$elf is not the program in $game (their code differs): build them together"
+  plugin=$(bash "$repo/scripts/arm_cycles.sh" --build-plugin) || die "the cycle model did not build"
+  arm-none-eabi-nm --defined-only "$elf" >"$out/.symbols" || die "cannot read $elf's symbols"
+  awk 'NR == FNR { if ($2 ~ /^[tTwW]$/) at[$3] = $1; next }
+       /^#/ || NF == 0 { next }
+       !($1 in at) { print "gp2x_run: " FILENAME ": " $1 " is not a function of the program" > "/dev/stderr"; bad = 1; next }
+       { print at[$1], $2 }
+       END { exit bad }' "$out/.symbols" "$repo/tools/armcycles/phases.txt" >"$out/phases.txt" ||
+    die "the phase table names functions the program lacks"
+  rm -f "$out/.symbols" "$out/cycles.txt" "$out/cycles.png"
+  timed_sup=(--timed --env "LD_PRELOAD=$plugin")
+  timed_qemu=(-plugin "$plugin,params=$repo/tools/armcycles/arm920t.txt,memory=$memory,phases=$out/phases.txt,cycles=$out/cycles.txt"
+    -U LD_PRELOAD -U ARMCYCLES_CLOCK)
+fi
+
 sup_args=(--root "$root" --out "$out" --timeout "$timeout" --cwd "$cwd_host")
 [ -n "$pad" ] && sup_args+=(--pad "$pad")
 [ "$frames" = 1 ] && sup_args+=(--frames)
@@ -178,13 +217,14 @@ sup_args+=(--fb-pages "$fb_pages" --mixer-pcm "$mixer_pcm")
 [ -n "$refresh" ] && sup_args+=(--refresh "$refresh")
 [ "$precise" = 1 ] && sup_args+=(--precise-sleeps)
 for e in "${envs[@]}"; do sup_args+=(--env "$e"); done
+sup_args+=("${timed_sup[@]}")
 
 # The supervisor stops qemu at --timeout itself; this outer limit only guards
 # against the supervisor hanging. --foreground keeps the supervisor in the
 # terminal's process group so Ctrl-C reaches it (qemu dies with it).
 guard=$(awk -v t="$timeout" 'BEGIN { printf "%d", t + 60 }')
 timeout --foreground --kill-after=10 "$guard" "$bin" "${sup_args[@]}" -- \
-  "$qemu" -cpu ti925t -L "$root" -strace -D "$out/syscalls.txt" \
+  "$qemu" -cpu ti925t -L "$root" -strace -D "$out/syscalls.txt" "${timed_qemu[@]}" \
   -0 /mnt/sd/zorvane/zorvane.gpe "$root/mnt/sd/zorvane/zorvane.gpe" "${args[@]}"
 rc=$?
 case $rc in
@@ -195,5 +235,22 @@ case $rc in
   *) die "the supervisor failed (status $rc)" ;;
 esac
 
+if [ "$timed" = 1 ]; then
+  rm -f "$out/clock.page"
+  # The picture of the run's frames, drawn with the demo's own font from the native build's run folder.
+  from=0
+  for ((k = 0; k < ${#args[@]}; k++)); do
+    case ${args[k]} in --from) from=${args[k + 1]:-0} ;; --from=*) from=${args[k]#--from=} ;; esac
+  done
+  plot=$repo/build/tools/cyclesplot/cyclesplot
+  if [ ! -s "$out/cycles.txt" ]; then
+    echo "gp2x_run: the timed run wrote no cycles.txt" >&2
+  elif [ -x "$plot" ]; then
+    (cd "$repo/build/run" && "$plot" "$out/cycles.txt" "$out/cycles.png" "$from" >"$out/cycles-table.txt") ||
+      echo "gp2x_run: cycles.png was not drawn" >&2
+  else
+    echo "gp2x_run: no cycles.png: build the native cyclesplot first (cmake --build build --target cyclesplot)" >&2
+  fi
+fi
 echo "gp2x_run: status $(cat "$out/status"), $(wc -l <"$out/frames.txt") frames, in $out"
 exit 0

@@ -4,9 +4,21 @@
 
 #include <stdint.h>
 
-/* Nanoseconds on the host's monotonic clock. The refresh, the sound device's
- * playing and the pad's schedule all take "now" from here and nowhere else,
- * so that a clock of modelled time can later stand in for it in one place. */
+/* Nanoseconds on the handheld's clock. The refresh, the sound device's
+ * playing and the pad's schedule all take "now" from here and nowhere else.
+ * It is the host's monotonic clock, or in a timed run the modelled CPU's:
+ * the cycles it has run at 200 MHz plus the time it has slept. */
 int64_t harness_now_ns(void);
+
+/* The host's monotonic clock, for what limits the run itself (--timeout). */
+int64_t harness_host_ns(void);
+
+/* Makes the run a timed one: creates the clock page at path, which the cycle
+ * model in qemu maps through the environment. 0, or -1 with errno. */
+int harness_clock_timed(const char *path);
+int harness_clock_is_timed(void);
+
+/* A timed run's sleep: the program's clock moves on by ns at once. */
+void harness_clock_slept(int64_t ns);
 
 #endif

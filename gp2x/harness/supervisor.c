@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "clock.h"
+#include "../../tools/armcycles/timed_clock.h"
 #include "display.h"
 #include "fb.h"
 #include "mixer.h"
@@ -38,6 +39,7 @@
 
 #define DSP_POLL_NS 5000000LL
 #define TICK_NS 10000000LL /* the handheld's kernel: HZ=100 */
+#define TIMED_POLL_NS 200000LL /* host time between looks at a timed run's devices */
 #define MAX_SLEEPERS 64
 #define DEFAULT_REFRESH_HZ 80
 
@@ -361,7 +363,13 @@ static int64_t tick_delay(int64_t now, int64_t want_ns) {
     return extra > 0 ? extra : 0;
 }
 
-static void hold_sleep(uint64_t id, int64_t extra) {
+static void hold_sleep(uint64_t id, int64_t want_ns, int64_t extra) {
+    if (harness_clock_is_timed()) {
+        /* The handheld's clock moves on by the whole sleep, and the host does not wait for it. */
+        harness_clock_slept(want_ns + (S.precise_sleeps ? 0 : extra));
+        succeed(id, 0);
+        return;
+    }
     if (extra <= 0 || S.precise_sleeps || S.sleeper_count == MAX_SLEEPERS) {
         let_through(id);
         return;
@@ -386,7 +394,8 @@ static void on_nanosleep(uint64_t id, pid_t pid, const struct seccomp_data *data
         let_through(id);
         return;
     }
-    hold_sleep(id, tick_delay(now_ns(), (int64_t)want.tv_sec * 1000000000 + want.tv_nsec));
+    const int64_t want_ns = (int64_t)want.tv_sec * 1000000000 + want.tv_nsec;
+    hold_sleep(id, want_ns, tick_delay(now_ns(), want_ns));
 }
 
 /* select with no descriptors is a sleep (qemu turns it into pselect6); one
@@ -398,7 +407,8 @@ static void on_pselect6(uint64_t id, pid_t pid, const struct seccomp_data *data)
         let_through(id);
         return;
     }
-    hold_sleep(id, tick_delay(now_ns(), (int64_t)want.tv_sec * 1000000000 + want.tv_nsec));
+    const int64_t want_ns = (int64_t)want.tv_sec * 1000000000 + want.tv_nsec;
+    hold_sleep(id, want_ns, tick_delay(now_ns(), want_ns));
 }
 
 static void on_ioctl(uint64_t id, pid_t pid, const struct seccomp_data *data) {
@@ -499,7 +509,7 @@ static void on_execve(uint64_t id, pid_t pid, const struct seccomp_data *data) {
         if (let_through(id) != 0) return;
         S.started = 1;
         S.t0 = now_ns();
-        S.deadline = S.t0 + S.timeout_ns;
+        S.deadline = harness_host_ns() + S.timeout_ns;
         return;
     }
     static char path[PATH_MAX], args[65536];
@@ -808,7 +818,7 @@ static void copy_device_out(const struct device *d, const char *name) {
 static void usage(void) {
     fputs("usage: gp2x_supervisor --check-pad FILE\n"
           "       gp2x_supervisor --root DIR --out DIR [--pad FILE] [--frames] [--timeout SECONDS]\n"
-          "                       [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps]\n"
+          "                       [--fb-pages 1|2] [--refresh HZ] [--mixer-pcm 0-100] [--precise-sleeps] [--timed]\n"
           "                       [--cwd HOSTDIR] [--env NAME=VALUE]... -- COMMAND [ARGS...]\n",
           stderr);
     exit(2);
@@ -816,10 +826,11 @@ static void usage(void) {
 
 int main(int argc, char **argv) {
     const char *root = NULL, *out = NULL, *pad = NULL, *cwd = NULL;
-    int frames = 0, fb_pages = 1, pcm_at_start = 80;
+    int frames = 0, fb_pages = 1, pcm_at_start = 80, timed = 0;
+    static char clock_env[PATH_MAX + 32];
     double timeout_s = 600;
     S.refresh_hz = DEFAULT_REFRESH_HZ;
-    char **env = calloc((size_t)argc + 3, sizeof *env);
+    char **env = calloc((size_t)argc + 4, sizeof *env);
     int env_count = 0, i = 1;
     if (!env) return 1;
     env[env_count++] = "HOME=/";
@@ -842,6 +853,10 @@ int main(int argc, char **argv) {
         }
         if (strcmp(a, "--precise-sleeps") == 0) {
             S.precise_sleeps = 1;
+            continue;
+        }
+        if (strcmp(a, "--timed") == 0) {
+            timed = 1;
             continue;
         }
         if (i + 1 >= argc) usage();
@@ -882,6 +897,15 @@ int main(int argc, char **argv) {
     S.root_len = strlen(S.root);
     if (!realpath(out, S.out)) fail("output folder %s: %s", out, strerror(errno));
     S.out_len = strlen(S.out);
+    if (timed) {
+        /* The clock page is shared with the cycle model in qemu, which finds it
+         * through the environment; the program's own environment is qemu's
+         * with that name taken out (-U) by the script. */
+        int n = snprintf(clock_env, sizeof clock_env, "%s=%s/clock.page", TIMED_CLOCK_ENV, S.out);
+        if (n < 0 || (size_t)n >= sizeof clock_env) fail("output folder %s: its path is too long", out);
+        if (harness_clock_timed(strchr(clock_env, '=') + 1) != 0) fail("the clock page in %s: %s", out, strerror(errno));
+        env[env_count++] = clock_env;
+    }
     S.out_dir = open(out, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (S.out_dir < 0) fail("output folder %s: %s", out, strerror(errno));
     if (pad && pad_parse(pad, &S.pad, stderr) != 0) return 2;
@@ -946,7 +970,7 @@ int main(int argc, char **argv) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0 || pipe2(report, O_CLOEXEC) != 0)
         fail("socketpair/pipe: %s", strerror(errno));
     S.timeout_ns = (int64_t)(timeout_s * 1e9);
-    S.deadline = now_ns() + S.timeout_ns;
+    S.deadline = harness_host_ns() + S.timeout_ns;
     S.child = fork();
     if (S.child < 0) fail("fork: %s", strerror(errno));
     if (S.child == 0) {
@@ -969,7 +993,8 @@ int main(int argc, char **argv) {
         if (e[0] == 3) fail("cannot install the seccomp filter: %s", strerror(e[1]));
         fail("cannot set up the child's standard files: %s", strerror(e[1]));
     }
-    display_set_program(&S.display, S.child);
+    /* A timed run's clock is already the program's own running time. */
+    if (!harness_clock_is_timed()) display_set_program(&S.display, S.child);
     int pidfd = (int)syscall(SYS_pidfd_open, S.child, 0);
     if (pidfd < 0) fail("pidfd_open: %s", strerror(errno));
 
@@ -980,19 +1005,25 @@ int main(int argc, char **argv) {
         release_sleepers(now);
         display_advance(&S.display, now);
         if (S.dsp.present && S.dsp_model.opened) dsp_observe(&S.dsp_model, now, dsp_size());
-        if (!S.timed_out && !S.handed_over && now >= S.deadline) {
+        if (!S.timed_out && !S.handed_over && harness_host_ns() >= S.deadline) {
             S.timed_out = 1;
             kill_run();
         }
 
-        int64_t wake = S.deadline;
+        /* wake is on the handheld's clock, the deadline on the host's. */
+        int64_t wake = INT64_MAX;
         if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < wake)
             wake = S.t0 + S.pad.events[S.pad_next].at_ns;
         if (S.dsp.present && S.dsp_model.opened && now + DSP_POLL_NS < wake) wake = now + DSP_POLL_NS;
         for (int k = 0; k < S.sleeper_count; ++k)
             if (S.sleepers[k].release_ns < wake) wake = S.sleepers[k].release_ns;
         if (display_next_ns(&S.display) < wake) wake = display_next_ns(&S.display);
-        int64_t wait_ns = wake <= now ? 0 : wake - now;
+        int64_t wait_ns = wake <= now ? 0 : wake == INT64_MAX ? INT64_MAX : wake - now;
+        const int64_t to_deadline = S.deadline - harness_host_ns();
+        if (to_deadline < wait_ns) wait_ns = to_deadline < 0 ? 0 : to_deadline;
+        /* The modelled clock moves only as the program runs: look again soon,
+         * which is a few microseconds of the handheld's time at the model's pace. */
+        if (harness_clock_is_timed() && wait_ns > TIMED_POLL_NS) wait_ns = TIMED_POLL_NS;
         if (S.timed_out || S.handed_over || S.oops) wait_ns = 1000000000; /* only the child's end is awaited now */
         struct timespec wait = {wait_ns / 1000000000, wait_ns % 1000000000};
 

@@ -6,6 +6,8 @@
  * cycles, icache-misses, dcache-misses, write-buffer-stall-cycles and
  * tlb-misses. Optional arguments: uncached=START-END (hex or decimal, as many
  * as wanted) adds a range mapped uncached and buffered, as the screen is;
+ * phases=TABLE,cycles=FILE make the run a timed one (timed.h): the model's
+ * cycles become the program's clock, and each flip a line of FILE.
  * symbols=FILE (lines "START SIZE NAME" in hex, as nm -S prints them) with
  * profile=OUT writes the cycles and instructions of each function to OUT.
  *
@@ -41,6 +43,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "phases.h"
+#include "timed.h"
 
 /* The plugin API (version 1) as Debian's qemu 7.2 exports it; Debian ships no header. */
 typedef uint64_t qemu_plugin_id_t;
@@ -166,6 +171,8 @@ struct tb_rec {
     uint32_t refund;    /* cycles given back when a final conditional PC write falls through */
     uint32_t *islot[4]; /* where its first lines were last found in the I-cache */
     uint32_t tlb_slot;
+    int phase_entry;      /* timed runs: the phase this block's function is, or -1 */
+    uint32_t call_return; /* timed runs: where the call this block makes returns, or 0 */
     struct symbol *symbol; /* the function it lies in, when a profile is asked for */
     /* Loads whose results are still on their way when the block ends, and what the
        next block's first instructions read: an interlock may straddle the two. */
@@ -471,6 +478,7 @@ static void block_entered(unsigned int vcpu, void *data) {
         model.cycles += wait;
     }
     prev_tb = tb;
+    if (timed_on()) timed_block(tb->vaddr, tb->phase_entry, tb->call_return, model.cycles);
     if (tb->symbol) {
         if (charged) charged->cycles += model.cycles - charged_since;
         charged = tb->symbol;
@@ -699,6 +707,7 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
     }
     rec->vaddr = (uint32_t)qemu_plugin_tb_vaddr(tb);
     rec->n_insns = (uint32_t)n;
+    rec->phase_entry = timed_on() ? phases_entry(rec->vaddr) : -1;
     uint64_t ready[16] = {0};
     int producer[16]; /* the conditional load a register waits for, or -1 */
     for (int r = 0; r < 16; ++r) producer[r] = -1;
@@ -710,6 +719,8 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
         uint32_t insn = 0;
         size_t size = qemu_plugin_insn_size(qi);
         memcpy(&insn, qemu_plugin_insn_data(qi), size < 4 ? size : 4);
+        const uint32_t call = phases_call_return(&insn, 1, end);
+        if (call) rec->call_return = call;
         end += (uint32_t)size;
         struct timing tm = decode(insn, known_val, known);
         bool conditional = (insn >> 28) < 0xE;
@@ -842,6 +853,7 @@ static void syscall_returned(qemu_plugin_id_t id, unsigned int vcpu, int64_t num
 
 static void finished(qemu_plugin_id_t id, void *unused) {
     (void)id, (void)unused;
+    timed_finish(model.cycles);
     char out[512];
     snprintf(out, sizeof out,
              "instructions %" PRIu64 "\ncycles %" PRIu64 "\nicache-misses %" PRIu64 "\ndcache-misses %" PRIu64
@@ -958,10 +970,12 @@ static int load_params(const char *path, const char *setting) {
 __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info,
                                                                int argc, char **argv) {
     (void)info;
-    const char *params = NULL, *setting = "typical", *symbols_path = NULL;
+    const char *params = NULL, *setting = "typical", *symbols_path = NULL, *phases = NULL, *cycles = NULL;
     for (int i = 0; i < argc; ++i) {
         if (!strncmp(argv[i], "params=", 7)) params = argv[i] + 7;
         else if (!strncmp(argv[i], "memory=", 7)) setting = argv[i] + 7;
+        else if (!strncmp(argv[i], "phases=", 7)) phases = argv[i] + 7;
+        else if (!strncmp(argv[i], "cycles=", 7)) cycles = argv[i] + 7;
         else if (!strcmp(argv[i], "replacement=round-robin")) round_robin = true;
         else if (!strcmp(argv[i], "replacement=random")) round_robin = false;
         else if (!strncmp(argv[i], "symbols=", 8)) symbols_path = argv[i] + 8;
@@ -978,6 +992,8 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
     }
     if (!params) return fail("params=PATH to arm920t.txt is required");
     if (load_params(params, setting)) return -1;
+    if (!phases != !cycles) return fail("a timed run takes both phases=TABLE and cycles=FILE");
+    if (phases && timed_start(phases, cycles, setting)) return -1;
     if (!profile_path != !symbols_path) return fail("profile=OUT and symbols=FILE go together");
     if (symbols_path && load_symbols(symbols_path)) return -1;
     icache.last = dcache.last = 1; /* no line: lines are 32-byte aligned */

@@ -141,4 +141,12 @@ for bad in "--memory medium -- $probe alu 1|--memory must be fast, typical or sl
     fail "arm_cycles.sh $args" "status $status: $(head -c 200 "$work/opt")"
   fi
 done
+
+# The timed run's phase stack, on made-up blocks (a host program).
+if gcc -O2 -Wall -Wextra -Werror -o "$work/phases_test" "$repo/tools/armcycles/phases.c" \
+  "$repo/tools/armcycles/phases_test.c" && (cd "$work" && ./phases_test >"$work/phases.out" 2>&1); then
+  pass "the timed run's phases"
+else
+  fail "the timed run's phases" "$(grep FAIL "$work/phases.out" 2>/dev/null | head -n 3)"
+fi
 finish

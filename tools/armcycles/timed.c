@@ -1,0 +1,75 @@
+/* timed: the modelled cycles as the program's clock, split by phase, one line of cycles.txt a flip. */
+#include "timed.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "phases.h"
+#include "timed_clock.h"
+
+static int on;
+static FILE *out;
+static struct timed_clock_page *page;
+static uint64_t last[PHASE_COUNT], last_slept;
+
+int timed_on(void) { return on; }
+
+int timed_start(const char *phases_path, const char *cycles_path, const char *memory) {
+    char err[300];
+    if (timed_clock_open() < 0 || !(page = timed_clock_page())) {
+        fprintf(stderr, "armcycles: a timed run needs the clock page named by %s\n", TIMED_CLOCK_ENV);
+        return -1;
+    }
+    if (phases_load(phases_path, err, sizeof err) < 0) {
+        fprintf(stderr, "armcycles: %s\n", err);
+        return -1;
+    }
+    out = fopen(cycles_path, "w");
+    if (!out) {
+        fprintf(stderr, "armcycles: %s: cannot write it\n", cycles_path);
+        return -1;
+    }
+    setvbuf(out, NULL, _IOLBF, 0); /* the run ends by exec or a kill, with no exit to flush at */
+    fprintf(out, "# memory %s\n", memory);
+    page->cycles = 0;
+    page->ready = 1;
+    on = 1;
+    return 0;
+}
+
+/* A flip of the show's loop gets its line; one of the start-up's (the
+ * "Loading" screen, a --from's landing picture) only starts the next count. */
+static void flip_line(void) {
+    const int of_show = phases_within(PHASE_FRAME);
+    const uint64_t *tot = phases_totals();
+    uint64_t d[PHASE_COUNT];
+    for (int p = 0; p < PHASE_COUNT; ++p) {
+        d[p] = tot[p] - last[p];
+        last[p] = tot[p];
+    }
+    const uint64_t slept = page->idle_cycles;
+    const uint64_t idle = d[PHASE_IDLE] + (slept - last_slept);
+    last_slept = slept;
+    if (!of_show) return;
+    const uint64_t busy = d[PHASE_DRAW] + d[PHASE_FLIP] + d[PHASE_MUSIC] + d[PHASE_SOUND] + d[PHASE_EVENTS];
+    const uint64_t ns = (page->cycles + slept) * 5; /* 200 MHz: 5 ns a cycle */
+    fprintf(out, "%" PRIu64 ".%03" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64
+                 " %" PRIu64 "\n",
+            ns / 1000000, ns / 1000 % 1000, busy, d[PHASE_DRAW], d[PHASE_FLIP], d[PHASE_MUSIC], d[PHASE_SOUND],
+            d[PHASE_EVENTS], idle);
+}
+
+void timed_block(uint32_t vaddr, int phase_entry, uint32_t call_return, uint64_t cycles) {
+    page->cycles = cycles;
+    if (phases_block(vaddr, phase_entry, call_return, cycles) == PHASE_FLIP) flip_line();
+}
+
+void timed_finish(uint64_t cycles) {
+    if (!on) return;
+    page->cycles = cycles;
+    if (fflush(out) != 0 || ferror(out)) fprintf(stderr, "armcycles: cycles.txt: a write failed\n");
+    fclose(out);
+    out = NULL;
+    on = 0;
+}
