@@ -916,7 +916,8 @@ int main(int argc, char **argv) {
     errno = 0;
     int old_nice = getpriority(PRIO_PROCESS, 0);
     S.child_nice = old_nice;
-    if (errno == 0 && setpriority(PRIO_PROCESS, 0, -15) == 0) S.child_nice = -10;
+    /* A timed run's clock is the model's, whatever the host does: it need not go first. */
+    if (!timed && errno == 0 && setpriority(PRIO_PROCESS, 0, -15) == 0) S.child_nice = -10;
 
     device_open(&S.fb, "fb0", O_RDWR);
     device_open(&S.dsp, "dsp", O_RDONLY);
