@@ -12,6 +12,7 @@ static int on;
 static FILE *out;
 static struct timed_clock_page *page;
 static uint64_t last[PHASE_COUNT], last_slept;
+static int in_loop; /* the show's loop has been entered: start-up is over */
 
 int timed_on(void) { return on; }
 
@@ -36,6 +37,13 @@ int timed_start(const char *phases_path, const char *cycles_path, const char *me
     page->ready = 1;
     on = 1;
     return 0;
+}
+
+/* Starts the next frame's count here: what came before was not its. */
+static void restart_count(void) {
+    const uint64_t *tot = phases_totals();
+    for (int p = 0; p < PHASE_COUNT; ++p) last[p] = tot[p];
+    last_slept = page->idle_cycles;
 }
 
 /* A flip of the show's loop gets its line; one of the start-up's (the
@@ -63,6 +71,12 @@ static void flip_line(void) {
 void timed_block(uint32_t vaddr, int phase_entry, uint32_t call_return, uint64_t cycles) {
     page->cycles = cycles;
     if (phases_block(vaddr, phase_entry, call_return, cycles) == PHASE_FLIP) flip_line();
+    if (!in_loop && phase_entry == PHASE_FRAME) {
+        /* The first frame of the loop counts from its own start, not from the
+         * last flip of the start-up: loading and preparing are not a frame. */
+        in_loop = 1;
+        restart_count();
+    }
 }
 
 void timed_finish(uint64_t cycles) {
