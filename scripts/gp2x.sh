@@ -40,15 +40,6 @@ source scripts/lib.sh
 bash scripts/deps.sh
 need_packages gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib qemu-user dpkg-dev zip unzip curl python3
 
-# Runs a build step, showing its output only when it fails.
-quiet() {
-  local log
-  log=$(mktemp)
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; rm -f "$log"; exit 1; }
-  rm -f "$log"
-}
-seconds() { echo $(($(date +%s) - $1)); }
-
 toolchain=$root/cmake/gp2x.cmake
 # The libraries, keyed by their recipe: the fetch and gp2x parts of clibs.sh,
 # the handheld's build of them, its system layer and drivers, the toolchain.
