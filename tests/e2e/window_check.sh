@@ -8,7 +8,17 @@ start_demo_window "$@"
 echo "size $(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 title() { xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 xdotool key --window "$win" plus plus
-for _ in $(seq 50); do t=$(title); [ "$t" != ZORVANE ] && break; sleep 0.05; done
+# The two presses may be handled in two frames, so the title may say the first
+# level for a moment: the one that counts has held for half a second (it shows
+# for 1.5 s after the last press).
+t="" held=0
+for _ in $(seq 80); do
+  now=$(title)
+  if [ "$now" != ZORVANE ] && [ "$now" = "$t" ]; then held=$((held + 1)); else held=0; fi
+  t=$now
+  [ "$held" -ge 10 ] && break
+  sleep 0.05
+done
 echo "title $t"
 sleep 3 # the level shows for 1.5 s
 echo "title $(title)"
