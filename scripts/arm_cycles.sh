@@ -48,7 +48,7 @@ plugin=$out/armcycles.so
 sources=("$root"/tools/armcycles/{armcycles,phases,timed,timed_clock}.c)
 stale=0
 [ -f "$plugin" ] || stale=1
-for f in "${sources[@]}" "$root"/tools/armcycles/*.h; do [ "$f" -nt "$plugin" ] && stale=1; done
+for f in "${sources[@]}" "$root"/tools/armcycles/*.h "$root"/tools/insncount/qemu_plugin_api.h; do [ "$f" -nt "$plugin" ] && stale=1; done
 if [ $stale = 1 ]; then
   gcc -O2 -Wall -Wextra -Werror -shared -fPIC "${sources[@]}" -o "$plugin.tmp.$$" -ldl
   mv "$plugin.tmp.$$" "$plugin"

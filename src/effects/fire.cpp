@@ -47,6 +47,16 @@ bool findScale(Sint32 m, Sint32 d, Uint32& factor, int& shift) {
     return false;
 }
 
+// The last two rows of a column, which wrap to rows 0 and 1 that this column
+// has already renewed: the same in every form of the spread.
+inline void spreadWrappedRows(Sint32* col, const Sint32* left, const Sint32* right, int h, Uint32 factor,
+                              int shift) {
+    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
+    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
+    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    col[h - 1] = Sint32((top * factor) >> shift); // the seed row, renewed from the top rows
+}
+
 // One column of the spread for a field at least 3 rows high. Rows 0..h-3 read
 // only the old cells below them in this column and the right one, and the new
 // left column, so that loop carries no dependence and vectorises. The last two
@@ -58,10 +68,7 @@ void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
                          Uint32(col[y + 2]);
         col[y] = Sint32((s * factor) >> shift);
     }
-    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
-    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
-    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
-    col[h - 1] = Sint32((top * factor) >> shift); // the seed row, renewed from the top rows
+    spreadWrappedRows(col, left, right, h, factor, shift);
 }
 
 #ifdef EFFECTS_ARM
@@ -131,10 +138,7 @@ void spreadColumnArm(Sint32* col, const Sint32* left, const Sint32* right, int h
         const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
         col[y] = Sint32((s * factor) >> shift);
     }
-    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
-    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
-    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
-    col[h - 1] = Sint32((top * factor) >> shift);
+    spreadWrappedRows(col, left, right, h, factor, shift);
 }
 #undef FIRE_SPREAD_PAIRS
 #endif
@@ -157,10 +161,7 @@ EFFECTS_WIDE_TARGET void spreadColumnWide(Sint32* col, const Sint32* left, const
         s = _mm512_add_epi32(s, _mm512_maskz_loadu_epi32(m, col + y + 2));
         _mm512_mask_storeu_epi32(col + y, m, _mm512_srl_epi32(_mm512_mullo_epi32(s, f), sh));
     }
-    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
-    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
-    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
-    col[h - 1] = Sint32((top * factor) >> shift);
+    spreadWrappedRows(col, left, right, h, factor, shift);
     _mm256_zeroupper(); // the caller's SSE code would otherwise pay for the dirty upper halves
 }
 #pragma GCC diagnostic pop
@@ -184,10 +185,7 @@ EFFECTS_AVX2_TARGET void spreadColumnAvx2(Sint32* col, const Sint32* left, const
         const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
         col[y] = Sint32((s * factor) >> shift);
     }
-    const Uint32 below = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]);
-    col[h - 2] = Sint32(((below + Uint32(col[0])) * factor) >> shift);
-    const Uint32 top = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
-    col[h - 1] = Sint32((top * factor) >> shift);
+    spreadWrappedRows(col, left, right, h, factor, shift);
     _mm256_zeroupper();
 }
 #endif
