@@ -37,3 +37,11 @@ int harness_clock_is_timed(void) { return page != NULL; }
 void harness_clock_slept(int64_t ns) {
     if (page && ns > 0) page->idle_cycles += (uint64_t)ns / (1000000000ull / TIMED_CLOCK_HZ);
 }
+
+void harness_clock_hold(int64_t at_ns) {
+    if (!page) return;
+    const uint64_t ns_per_cycle = 1000000000ull / TIMED_CLOCK_HZ;
+    page->hold_at = at_ns == INT64_MAX || at_ns < 0 ? 0 : ((uint64_t)at_ns + ns_per_cycle - 1) / ns_per_cycle;
+}
+
+int harness_clock_holding(void) { return page && page->holding; }

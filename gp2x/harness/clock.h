@@ -21,4 +21,10 @@ int harness_clock_is_timed(void);
 /* A timed run's sleep: the program's clock moves on by ns at once. */
 void harness_clock_slept(int64_t ns);
 
+/* A timed run's next device event (INT64_MAX: none): the cycle model stops
+ * the program there until this is called again with a later one. */
+void harness_clock_hold(int64_t at_ns);
+/* Nonzero while the program waits at the event named. */
+int harness_clock_holding(void);
+
 #endif

@@ -39,7 +39,7 @@
 
 #define DSP_POLL_NS 5000000LL
 #define TICK_NS 10000000LL /* the handheld's kernel: HZ=100 */
-#define TIMED_POLL_NS 200000LL /* host time between looks at a timed run's devices */
+#define TIMED_POLL_NS 50000LL /* host time between looks at a timed run's devices */
 #define MAX_SLEEPERS 64
 #define DEFAULT_REFRESH_HZ 80
 
@@ -1019,12 +1019,21 @@ int main(int argc, char **argv) {
         for (int k = 0; k < S.sleeper_count; ++k)
             if (S.sleepers[k].release_ns < wake) wake = S.sleepers[k].release_ns;
         if (display_next_ns(&S.display) < wake) wake = display_next_ns(&S.display);
+        /* The program reads VSYNC from memory: in a timed run the cycle model
+         * stops it at the next edge (or pad event) until the devices are there. */
+        if (harness_clock_is_timed()) {
+            int64_t event = display_next_ns(&S.display);
+            if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < event)
+                event = S.t0 + S.pad.events[S.pad_next].at_ns;
+            harness_clock_hold(S.timed_out || S.handed_over || S.oops ? INT64_MAX : event);
+        }
         int64_t wait_ns = wake <= now ? 0 : wake == INT64_MAX ? INT64_MAX : wake - now;
         const int64_t to_deadline = S.deadline - harness_host_ns();
         if (to_deadline < wait_ns) wait_ns = to_deadline < 0 ? 0 : to_deadline;
         /* The modelled clock moves only as the program runs: look again soon,
          * which is a few microseconds of the handheld's time at the model's pace. */
         if (harness_clock_is_timed() && wait_ns > TIMED_POLL_NS) wait_ns = TIMED_POLL_NS;
+        if (harness_clock_holding()) wait_ns = 0; /* it waits for us: the event is due */
         if (S.timed_out || S.handed_over || S.oops) wait_ns = 1000000000; /* only the child's end is awaited now */
         struct timespec wait = {wait_ns / 1000000000, wait_ns % 1000000000};
 

@@ -4,6 +4,7 @@
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "phases.h"
 #include "timed_clock.h"
@@ -68,8 +69,33 @@ static void flip_line(void) {
             d[PHASE_EVENTS], idle);
 }
 
+static int hold_broken; /* the harness stopped answering: run on rather than hang */
+
+static uint64_t host_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000 + (uint64_t)ts.tv_nsec / 1000000;
+}
+
+/* Waits at the harness's event until it has moved its devices on. */
+static void hold(void) {
+    const uint64_t since = host_ms();
+    page->holding = 1;
+    while (page->hold_at && page->cycles + page->idle_cycles >= page->hold_at) {
+        if (host_ms() - since > 10000) {
+            fprintf(stderr, "armcycles: the harness has not moved its devices on in 10 s; running on without it\n");
+            hold_broken = 1;
+            break;
+        }
+        struct timespec nap = {0, 20000};
+        nanosleep(&nap, NULL);
+    }
+    page->holding = 0;
+}
+
 void timed_block(uint32_t vaddr, int phase_entry, uint32_t call_return, uint64_t cycles) {
     page->cycles = cycles;
+    if (page->hold_at && !hold_broken && cycles + page->idle_cycles >= page->hold_at) hold();
     if (phases_block(vaddr, phase_entry, call_return, cycles) == PHASE_FLIP) flip_line();
     if (!in_loop && phase_entry == PHASE_FRAME) {
         /* The first frame of the loop counts from its own start, not from the

@@ -8,6 +8,14 @@
  * when it answers a sleep. qemu's own gettimeofday, which answers the
  * program's, is replaced by one reading this page (the plugin is also
  * preloaded into qemu for that).
+ *
+ * The program reads VSYNC from memory, with no system call the harness
+ * could answer at the right moment, and the harness looks at the page only
+ * now and then by the host's clock. So the two go in step at each device
+ * event: the harness names the next one in `hold_at` (a VSYNC edge, a pad
+ * event), and the plugin stops the program there until the harness has
+ * moved its devices on and named the next. A blank of half a millisecond
+ * is then seen, or missed, exactly as on the handheld, however busy the host.
  */
 #ifndef TIMED_CLOCK_H
 #define TIMED_CLOCK_H
@@ -22,6 +30,8 @@ struct timed_clock_page {
     volatile uint64_t cycles;      /* run by the CPU, written by the plugin */
     volatile uint64_t idle_cycles; /* slept, written by the harness */
     volatile uint32_t ready;       /* set by the plugin once it counts */
+    volatile uint32_t holding;     /* set by the plugin while it waits at hold_at */
+    volatile uint64_t hold_at;     /* cycles + idle_cycles of the harness's next event; 0: none */
 };
 
 /* Maps the page named by the environment; 0 if there is none (an untimed run), -1 on error. */
