@@ -4,7 +4,10 @@
  * register), so SDL starts no audio thread: the device is opened without
  * blocking, and gp2x_audio_pump(), called at every frame's update and event
  * pump and while SDL_Delay waits, writes one block after another for as long
- * as the device has room for a whole block. Each block is the application's
+ * as the device has room for a whole block. The mixing is done in SDL_Delay's
+ * waits, between a frame's flip and the next frame: there it neither delays
+ * the flip nor the drawing. The updates and event pumps only keep a device
+ * about to run dry fed, for a program that never waits. Each block is the application's
  * callback run as SDL's audio thread would run it (silence while paused,
  * through SDL's format conversion when one was built; with one thread there
  * is no lock to take).
@@ -12,7 +15,9 @@
  * The mixer's blocks are kept to at most 1024 samples (46 ms at 22050 Hz)
  * whatever the program asks, so that decoding the music costs a little in
  * many frames rather than a lot in one; the device's buffer is asked for four
- * of them, about the latency of the 4096 samples the demo asks for.
+ * of them, about the latency of the 4096 samples the demo asks for. At most
+ * one block is mixed between two frames (gp2x_audio_frame), unless the
+ * device holds less than a block.
  *
  * The handheld's driver is less kind than a desktop's, so nothing is taken on
  * trust: it plays only signed 16-bit (SDL converts), it keeps its own
@@ -31,6 +36,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -184,12 +190,23 @@ static int writePending(struct SDL_PrivateAudioData *h)
 	return 0;
 }
 
-static int roomForBlock(struct SDL_PrivateAudioData *h)
+/* Whether a whole block fits now; *left is what the device has still to
+ * play, as far as it can be known (0 before the first fragment is queued,
+ * when the device cannot be asked; a whole buffer when it never can). */
+static int roomForBlock(struct SDL_PrivateAudioData *h, int *left)
 {
 	audio_buf_info room;
-	if (!h->canAsk) return 1; /* the non-blocking write says when it is full */
-	if (h->queued < h->fragBytes) return 1; /* not safe to ask yet, and an empty buffer holds a fragment */
-	return ioctl(h->fd, SNDCTL_DSP_GETOSPACE, &room) == 0 && room.bytes >= h->blockBytes;
+	if (!h->canAsk) {
+		*left = INT_MAX; /* the non-blocking write says when it is full */
+		return 1;
+	}
+	if (h->queued < h->fragBytes) {
+		*left = h->queued; /* not safe to ask yet, and an empty buffer holds a fragment */
+		return 1;
+	}
+	if (ioctl(h->fd, SNDCTL_DSP_GETOSPACE, &room) != 0) return 0;
+	*left = room.fragstotal * room.fragsize - room.bytes;
+	return room.bytes >= h->blockBytes;
 }
 
 static void fillBlock(SDL_AudioDevice *a)
@@ -206,21 +223,35 @@ static void fillBlock(SDL_AudioDevice *a)
 	h->pending = h->blockBytes;
 }
 
-void gp2x_audio_pump(void)
+static int mixedThisFrame; /* blocks mixed since the last frame was shown */
+
+void gp2x_audio_frame(void) { mixedThisFrame = 0; }
+
+/* lowOnly: mix only for a device about to run dry (holding less than a block). */
+static void pump(int lowOnly)
 {
 	static int busy; /* a callback that pumps events must not come back in here */
 	SDL_AudioDevice *a = device;
-	int blocks;
+	int blocks, left;
 	if (!a || !a->enabled || busy) return;
 	busy = 1;
 	/* A bounded number per call: a device that never says "full" cannot hold the frame. */
 	for (blocks = 0; blocks <= kFragments; ++blocks) {
 		if (writePending(a->hidden) != 0) break;
-		if (!roomForBlock(a->hidden)) break;
+		if (!roomForBlock(a->hidden, &left)) break;
+		/* One block a frame, so the device fills over its first frames rather
+		 * than all in one; more only when it is about to run dry, as a frame
+		 * far too slow could leave it (a gap in the sound is worse). */
+		if ((lowOnly || mixedThisFrame > 0) && left >= a->hidden->blockBytes) break;
 		fillBlock(a);
+		++mixedThisFrame;
 	}
 	busy = 0;
 }
+
+void gp2x_audio_pump(void) { pump(0); }
+
+void gp2x_audio_keep_fed(void) { pump(1); }
 
 /* Waits until what is queued has played, so that no sound plays at the
  * level being put back (the driver plays it out after the close). */

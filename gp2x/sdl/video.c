@@ -8,27 +8,31 @@
  * whole surface into one of three pages of our own at the top of memory and
  * points the display controller at that page inside a vertical blank, read
  * on the VSYNC pin (devices.h names the registers and their sources). The
- * switch waits for the blank without holding the frame up: the page joins a
- * queue of at most two, and whoever looks next once VSYNC is high shows the
- * first of them, one page a blank: the pace's wait (SDL_Delay, which spins on
- * a HZ=100 kernel) or the next update. Only an update that finds two pages
- * still queued waits for a blank itself, so no frame is dropped, and the
- * panel's faster refresh (80 Hz and more) empties the queue. The registers
- * are put back, inside a blank, before the menu runs (gp2x_at_exec), so it
- * shows its own picture.
+ * switch never holds the frame up: the page joins a queue of at most two, and
+ * whoever looks next once VSYNC is high shows the first of them, one page a
+ * blank: the pace's wait (SDL_Delay, which spins on a HZ=100 kernel) or the
+ * next update. The controller takes its address as it is written, so only a
+ * processor that is looking can switch inside the blank, and one drawing a
+ * heavy frame is not: an update that finds two pages still queued puts its
+ * frame in place of the newer of them, which is then never seen, rather than
+ * wait up to a refresh for the blank and make its frame late. The show keeps
+ * its 60 frames a second, as everywhere else; the panel shows the newest of
+ * them at each blank the processor catches. The registers are put back,
+ * inside a blank, before the menu runs (gp2x_at_exec), so it shows its own
+ * picture.
  *
  * Without /dev/mem (refused or absent) the framebuffer is used: two pages and
  * a pan where a driver has them, else the changed rectangles copied into the
  * one page, after the blank when VSYNC can be read; standard error says so
  * once. The framebuffer is opened by SDL_SetVideoMode in any case, so a
- * handheld without it fails there with the reason. Every update also feeds
- * the sound device (audio.c): with no threads, the program's frames are what
- * keeps it playing.
+ * handheld without it fails there with the reason. Every update tells the
+ * sound (audio.c) that a frame is out, and feeds a device about to run dry.
  */
 #include "SDL_config.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -342,11 +346,13 @@ static SDL_Surface *GP2X_SetVideoMode(_THIS, SDL_Surface *current, int width, in
 		return NULL;
 	}
 	if (openDisplay(this) < 0) return NULL;
-	pixels = SDL_calloc((size_t)width * height, 2); /* SDL 1.2 hands over a black screen */
+	/* On a cache line, so that the copy into a page reads whole lines. */
+	pixels = memalign(32, (size_t)width * height * 2);
 	if (!pixels) {
 		SDL_OutOfMemory();
 		return NULL;
 	}
+	SDL_memset(pixels, 0, (size_t)width * height * 2); /* SDL 1.2 hands over a black screen */
 	if (!SDL_ReallocFormat(current, 16, 0xF800, 0x07E0, 0x001F, 0)) {
 		SDL_free(pixels);
 		return NULL;
@@ -373,18 +379,53 @@ static void copyRect(const SDL_Surface *s, Uint8 *page, int lineLength, const SD
 		SDL_memcpy(page + y * lineLength + r->x * 2, (const Uint8 *)s->pixels + y * s->pitch + r->x * 2, r->w * 2);
 }
 
+/* The whole screen into a page, eight words a load and a store: the pages are
+ * mapped uncached and unbuffered, where the ARM920T makes a store-multiple
+ * one burst on the bus but every single store a transaction of its own. */
+static void copyScreen(Uint8 *page, const SDL_Surface *s)
+{
+	const Uint32 *from = s->pixels;
+	Uint32 *to = (Uint32 *)page;
+	size_t words = (size_t)kWidth * kHeight / 2; /* a multiple of 8 */
+#if defined(__arm__)
+	asm volatile("1:\n\t"
+	             "ldmia %[from]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+	             "subs %[words], %[words], #8\n\t"
+	             "stmia %[to]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
+	             "bne 1b"
+	             : [from] "+r"(from), [to] "+r"(to), [words] "+r"(words)
+	             :
+	             : "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "cc", "memory");
+#else
+	SDL_memcpy(to, from, words * 4);
+#endif
+}
+
+/* A page to copy the next frame into: a free one, or with two waiting the
+ * newer of them, whose frame gives way to this one. It is queued last. */
+static int takePage(struct SDL_PrivateVideoData *d)
+{
+	int page = 0;
+	if (d->queued == 2) return d->queue[--d->queued];
+	while (page == d->flipShown || (d->queued > 0 && page == d->queue[0])) ++page;
+	return page;
+}
+
 static void GP2X_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 {
 	struct SDL_PrivateVideoData *d = this->hidden;
 	SDL_Surface *s = SDL_VideoSurface;
 	if (d->flipMem && s && s->pixels) {
-		/* A free page takes the whole screen, then waits for its blank. */
-		int page = 0;
-		SDL_Rect all = {0, 0, (Uint16)s->w, (Uint16)s->h};
+		/* A page takes the whole screen, then waits for its blank. */
+		int page;
 		gp2x_video_pump();
-		if (d->queued == 2) showOne(d);
-		while (page == d->flipShown || (d->queued > 0 && page == d->queue[0])) ++page;
-		copyRect(s, d->flipMem + page * GP2X_PAGE_STRIDE, kWidth * 2, &all);
+		page = takePage(d);
+		if (s->w == kWidth && s->h == kHeight && s->pitch == kWidth * 2) {
+			copyScreen(d->flipMem + page * GP2X_PAGE_STRIDE, s);
+		} else {
+			SDL_Rect all = {0, 0, (Uint16)s->w, (Uint16)s->h};
+			copyRect(s, d->flipMem + page * GP2X_PAGE_STRIDE, kWidth * 2, &all);
+		}
 		d->queue[d->queued++] = page;
 		gp2x_video_pump();
 	} else if (d->mem && s && s->pixels) {
@@ -413,7 +454,8 @@ static void GP2X_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 			ioctl(d->fd, FBIOPAN_DISPLAY, &var);
 		}
 	}
-	gp2x_audio_pump();
+	gp2x_audio_frame();
+	gp2x_audio_keep_fed();
 }
 
 static void GP2X_VideoQuit(_THIS)
@@ -436,7 +478,7 @@ static int GP2X_ToggleFullScreen(_THIS, int on) { (void)this; return on; } /* al
 static void GP2X_PumpEvents(_THIS)
 {
 	(void)this;
-	gp2x_audio_pump();
+	gp2x_audio_keep_fed();
 }
 
 /* No mouse, so no pointer: SDL is told that "the window system" shows its
