@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     FramePace pace(sleepMs);
     for (;;) {
         seekStartedMs = SDL_GetTicks();
+        pace.frameStarts();
         const bool landed = control.turn(opt.uncapped); // uncapped: the literal loop, with its own 1 ms yield
         title.update(control, landed);
         if (fullscreenToggle.exchange(false)) {

@@ -9,15 +9,24 @@ void FramePace::restart() {
     recentCount_ = 0; // times from before a clock jump mean nothing after it
 }
 
+void FramePace::frameStarts() {
+    startKnown_ = true;
+    startMs_ = gfxTicks();
+}
+
 Uint32 FramePace::waitForNextFrame() {
     const Uint32 now = gfxTicks();
     if (recentCount_ > 0 && static_cast<Sint32>(now - recent_[(recentNext_ + kRecent - 1) % kRecent]) < 0)
         restart(); // the clock went back
     if (!started_) {
         started_ = true;
-        anchorMs_ = now;
+        // The grid from the frame's start, where it is known: from its end,
+        // the next frame would be a whole drawing late, once.
+        const Sint32 drawn = static_cast<Sint32>(now - startMs_);
+        anchorMs_ = startKnown_ && drawn >= 0 && drawn < kFrameMs ? startMs_ : now;
         shown_ = 0;
     }
+    startKnown_ = false;
     if (++shown_ == kFramesPerSecond) { // 60 frames are exactly 1000 ms: keeps the numbers small
         anchorMs_ += 1000;
         shown_ = 0;

@@ -76,7 +76,10 @@ constexpr int kFramesPerSecond = 60; // the handheld's display rate and the capt
 constexpr Uint32 kYieldMs = 1;       // the loop's yield: the least wait after any frame
 
 // Frame n after the first is started, and so shown, no earlier than n/60 s
-// after the first was shown, on the clock seam (gfxTicks). A frame that ends
+// after the first was shown, on the clock seam (gfxTicks); where the caller
+// says when each frame starts (frameStarts), n/60 s after the first was
+// started, so that the first two are shown a period apart however long the
+// first took to draw, as every two later ones are. A frame that ends
 // less than a period after the next one was due keeps that grid (the next
 // frame follows after the yield alone); one that ends a period or more late
 // starts the count afresh: nothing more is caught up, so a slow machine waits
@@ -85,6 +88,8 @@ class FramePace {
 public:
     using Sleep = void (*)(Uint32 ms);
     explicit FramePace(Sleep sleep) : sleep_(sleep) {}
+    // Call as each frame begins, before it is drawn (optional).
+    void frameStarts();
     // Call right after each frame is shown. Sleeps and returns the wait in ms.
     Uint32 waitForNextFrame();
     void restart(); // the clock jumped (the show starts again)
@@ -98,6 +103,8 @@ private:
     Uint32 recent_[kRecent] = {}; // when the last 61 frames were shown, a ring
     Uint32 recentNext_ = 0;       // the ring's oldest entry once it is full
     Uint32 recentCount_ = 0;
+    bool startKnown_ = false;     // frameStarts was called for the frame now ending
+    Uint32 startMs_ = 0;          // when it was
 };
 
 #endif

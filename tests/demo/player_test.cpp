@@ -231,13 +231,15 @@ void oversleep(Uint32 ms) {
 }
 
 // Runs frames that take work[n] ms each from `start`; returns when each was shown.
-std::vector<Uint32> runFrames(Uint32 start, const std::vector<Uint32>& work, FramePace::Sleep sleep = virtualSleep) {
+std::vector<Uint32> runFrames(Uint32 start, const std::vector<Uint32>& work, FramePace::Sleep sleep = virtualSleep,
+                              bool tellStarts = false) {
     gfxSetClockSource(virtualClock);
     virtualNow = start;
     waits.clear();
     FramePace pace(sleep);
     std::vector<Uint32> shown;
     for (Uint32 w : work) {
+        if (tellStarts) pace.frameStarts();
         virtualNow += w; // drawing, then the flip
         shown.push_back(virtualNow);
         pace.waitForNextFrame();
@@ -308,6 +310,32 @@ TEST(FramePace, SixtyFramesASecondWhenEverySleepOverruns) {
         // From frame 1, the first one the pace started: frame 0 was shown without a wait.
         const double seconds = (shown.back() - shown[1]) / 1000.0;
         EXPECT_NEAR((shown.size() - 2) / seconds, 60.0, 0.15) << "a minute of frames took " << seconds << " s";
+    }
+}
+
+// Told when frames start, the grid starts with the first frame's start: the
+// second is shown a period after the first, not a period plus its drawing.
+TEST(FramePace, FirstTwoFramesAPeriodApartWhenStartsAreKnown) {
+    const struct Case {
+        const char* name;
+        std::vector<Uint32> work;
+        Uint32 firstGap;
+    } cases[] = {
+        {"frames_of_11_ms", std::vector<Uint32>(120, 11), 17},
+        {"frames_of_1_ms", std::vector<Uint32>(120, 1), 17},
+        {"a_first_frame_slower_than_a_period_starts_at_its_end", [] {
+             std::vector<Uint32> w(120, 5);
+             w[0] = 40;
+             return w;
+         }(), 17 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Uint32> shown = runFrames(2000, c.work, virtualSleep, true);
+        expectPaced(shown);
+        EXPECT_EQ(shown[1] - shown[0], c.firstGap);
+        for (size_t n = 2; n < shown.size(); ++n) EXPECT_LE(shown[n] - shown[n - 1], 17u) << "at frame " << n;
+        EXPECT_LE(shown.back() - shown[1], 118 * 1000 / 60 + 1u); // and no time lost after it
     }
 }
 
