@@ -5,7 +5,8 @@
  * it prints six lines on qemu's log when the program ends: instructions,
  * cycles, icache-misses, dcache-misses, write-buffer-stall-cycles and
  * tlb-misses. Optional arguments: uncached=START-END (hex or decimal, as many
- * as wanted) adds a range mapped uncached and buffered, as the screen is;
+ * as wanted) adds a range mapped uncached and buffered (the program's own
+ * mmap2 of /dev/fb* and /dev/mem are learned, uncached and unbuffered);
  * phases=TABLE,cycles=FILE make the run a timed one (timed.h): the model's
  * cycles become the program's clock, and each flip a line of FILE.
  * symbols=FILE (lines "START SIZE NAME" in hex, as nm -S prints them) with
@@ -99,7 +100,7 @@ static int wb_words[4];
 static int wb_head, wb_count, wb_total_words;
 static uint64_t bus_free; /* when the memory bus is next idle */
 
-/* Uncached ranges: the screen and device registers. */
+/* Uncached ranges: the screen, the device registers and the pages mapped through /dev/mem. */
 struct range {
     uint32_t start, end;
     bool bufferable;
@@ -778,7 +779,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
 
 /* ---- uncached ranges learned from the program's own mmap calls ---- */
 
-static int fd_kind[1024]; /* 0 ordinary, 1 screen (buffered), 2 /dev/mem (device registers) */
+/* 1: a device whose mapping Linux 2.4 makes uncached and unbuffered (pgprot_noncached): the
+   framebuffer, through fbmem.c's fb_mmap as mmsp2fb has no mmap of its own, and /dev/mem past
+   the kernel's memory. 0: anything else. */
+static int fd_kind[1024];
 static int pending_kind;
 static uint32_t pending_len;
 static int64_t pending_call;
@@ -793,9 +797,7 @@ static int path_kind(uint32_t guest_path) {
     const char *name = strrchr(path, '/');
     name = name ? name + 1 : path;
     if (!strstr(path, "dev/")) return 0;
-    if (!strncmp(name, "fb", 2)) return 1;
-    if (!strcmp(name, "mem")) return 2;
-    return 0;
+    return !strncmp(name, "fb", 2) || !strcmp(name, "mem");
 }
 
 static void syscall_entered(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2,
@@ -826,7 +828,7 @@ static void syscall_returned(qemu_plugin_id_t id, unsigned int vcpu, int64_t num
     if (num != pending_call || !pending_kind) return;
     uint32_t r = (uint32_t)ret;
     if (num == 5 && ret >= 0 && ret < 1024) fd_kind[ret] = pending_kind;
-    if ((num == 192 || num == 90) && r < 0xFFFFF000u) add_range(r, r + pending_len, pending_kind == 1);
+    if ((num == 192 || num == 90) && r < 0xFFFFF000u) add_range(r, r + pending_len, false);
 }
 
 /* ---- start and end ---- */

@@ -85,9 +85,10 @@ umull-large-operand  typical  umull-large     1000  cycles                     1
 tlb-walk-80-pages    typical  pages           10    cycles                     3604   0  2 movs + 80*(ldr+subs+bne 5 + walk 40) - 2 (last bne falls through) + subs + bne 3
 tlb-walk-80-misses   typical  pages           10    tlb-misses                 80     0  round-robin over 80 pages: every load misses the 64 entries
 screen-load          typical  fb-load         1000  cycles                     13     0  ldr+subs+bne 5 + an uncached word read 8 (mmap2 of /dev/fb0)
-screen-store         typical  fb-store        1000  cycles                     5      0  buffered: each write's 4 hide behind the core's 5
-screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  0      0  the buffer keeps up
-screen-store-slow    slow     fb-store        1000  cycles                     42     0  a write of 42 each, the core waits 37
+screen-store         typical  fb-store        1000  cycles                     9      0  fb_mmap maps the screen unbuffered (pgprot_noncached): 5 + the whole write 4
+screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  0      0  nothing is buffered: the wait is the write's own, not the buffer's
+screen-store-slow    slow     fb-store        1000  cycles                     47     0  5 + the whole write 42
+screen-stm           typical  fb-stm          1000  cycles                     23     0  as the device stm: the screen is unbuffered too
 device-store         typical  mem-store       1000  cycles                     9      0  /dev/mem is not buffered: 5 + the whole write 4
 device-stm           typical  mem-stm         1000  cycles                     23     0  stm 1 + one burst 4 + 7*2 = 18 + subs + bne 3
 device-stm-stall     typical  mem-stm         1000  write-buffer-stall-cycles  0      0  an unbuffered burst leaves the buffer empty
