@@ -5,9 +5,9 @@
 #                              -- PROGRAM [ARGS...]
 #
 # --uncached names an address range (hex or decimal, end excluded) that is
-# mapped uncached but buffered, as the screen is; the model also learns the
-# program's own mmap2 of /dev/fb* (uncached, buffered) and /dev/mem
-# (uncached, unbuffered, as Linux 2.4 maps memory above the kernel's).
+# mapped uncached but buffered; the model also learns the program's own
+# mmap2 of /dev/fb* and /dev/mem (uncached and unbuffered: Linux 2.4 maps
+# both with pgprot_noncached).
 # --profile writes to OUT each function's cycles and instructions, heaviest
 # first, from PROGRAM's symbols (it must not be stripped).
 # The program's own output passes through; the counts come after it:

@@ -5,7 +5,8 @@
  * it prints six lines on qemu's log when the program ends: instructions,
  * cycles, icache-misses, dcache-misses, write-buffer-stall-cycles and
  * tlb-misses. Optional arguments: uncached=START-END (hex or decimal, as many
- * as wanted) adds a range mapped uncached and buffered, as the screen is;
+ * as wanted) adds a range mapped uncached and buffered (the program's own
+ * mmap2 of /dev/fb* and /dev/mem are learned, uncached and unbuffered);
  * phases=TABLE,cycles=FILE make the run a timed one (timed.h): the model's
  * cycles become the program's clock, and each flip a line of FILE.
  * symbols=FILE (lines "START SIZE NAME" in hex, as nm -S prints them) with
@@ -61,7 +62,7 @@ __attribute__((visibility("default"))) int qemu_plugin_version = 1;
 struct params {
     int bus_ratio, sync, trcd, trp, cas, word_beats, twr, open_rows, walk_reads, mul_unknown_m;
     /* derived, core cycles */
-    int write_word; /* each word of a write after the first */
+    int burst_word; /* each word of a burst after the first, read or written */
     int walk;       /* a TLB miss's page walk */
 };
 static struct params P;
@@ -99,7 +100,7 @@ static int wb_words[4];
 static int wb_head, wb_count, wb_total_words;
 static uint64_t bus_free; /* when the memory bus is next idle */
 
-/* Uncached ranges: the screen and device registers. */
+/* Uncached ranges: the screen, the device registers and the pages mapped through /dev/mem. */
 struct range {
     uint32_t start, end;
     bool bufferable;
@@ -118,6 +119,7 @@ struct insn_rec {
     uint32_t tlb_slot;
 };
 #define F_STORE_MULTI 1u
+#define F_LOAD_MULTI 2u
 
 struct tb_rec {
     uint32_t vaddr, end;
@@ -166,6 +168,8 @@ static uint64_t tb_stall;   /* what its memory accesses have stalled so far */
 static uint32_t *dcache_last_slot;
 static const struct insn_rec *last_insn;
 static int last_entry;      /* write buffer slot of the last store, for STM's later words */
+static uint32_t prev_word;  /* the address of the instruction's previous word */
+static bool on_burst;       /* that word went to uncached memory the core waits for */
 
 static int multiplier_m(uint32_t rs, bool is_signed);
 
@@ -224,7 +228,7 @@ static int read_cost(uint32_t a, int words) {
     return P.sync + P.bus_ratio * (activate(a) + P.cas + words * P.word_beats);
 }
 
-/* The first word of a write entry; each further word costs P.write_word. */
+/* The first word of a write, alone or a burst's; each further word of a burst costs P.burst_word. */
 static int write_cost(uint32_t a) {
     return P.sync + P.bus_ratio * (activate(a) + (P.open_rows ? 0 : P.twr) + P.word_beats);
 }
@@ -267,7 +271,7 @@ static uint64_t buffer_store_at(uint64_t t, uint32_t a, bool continues) {
         int e = last_entry;
         wb_words[e]++;
         wb_total_words++;
-        wb_done[e] += (uint64_t)P.write_word;
+        wb_done[e] += (uint64_t)P.burst_word;
         bus_free = wb_done[e];
         return t - t0;
     }
@@ -291,6 +295,21 @@ static uint64_t buffer_store(uint64_t t, uint32_t a, bool continues) {
     uint64_t stall = buffer_store_at(t, a, continues);
     model.wb_stall += stall;
     return stall;
+}
+
+/* A word of uncached memory the core waits for: any load, and a store that is not buffered.
+   LDM from uncached memory and STM to unbuffered memory run as one sequential burst, so a
+   later word in the same burst costs the bus P.burst_word rather than a whole transaction,
+   and a word past a 1 KB boundary starts the next burst at once. Either way the core spends
+   a cycle of its own on each later word (its issue cycles count one a register), and that
+   cycle runs under the bus's; the first word of the instruction waits for the write buffer
+   to empty, as any read and any unbuffered write does. */
+static uint64_t uncached_word(uint64_t t, uint32_t a, bool store, bool continues, bool after_burst) {
+    on_burst = true;
+    if (!after_burst) return memory_read(t, store ? write_cost(a) : read_cost(a, 1), 0);
+    int cost = continues ? P.burst_word : store ? write_cost(a) : read_cost(a, 1);
+    bus_free = (bus_free > t ? bus_free : t) + (uint64_t)cost;
+    return cost > 1 ? (uint64_t)cost - 1 : 0;
 }
 
 /* ---- caches ---- */
@@ -459,7 +478,13 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
     uint64_t t = tb_t0 + in->pre + tb_stall;
     uint64_t stall = 0;
     bool store = qemu_plugin_mem_is_store(info);
-    bool more = !first && (in->flags & F_STORE_MULTI);
+    /* multi: a later word of a load or store multiple; more: in the same burst as the word
+       before, as the ARM920T's bus splits a sequential burst where it crosses a 1 KB boundary */
+    bool multi = !first && (in->flags & (F_STORE_MULTI | F_LOAD_MULTI));
+    bool more = multi && (a >> 10) == (prev_word >> 10);
+    bool after_burst = multi && on_burst;
+    prev_word = a;
+    on_burst = false;
     if (!tlb_hit(&dtlb, a, &in->tlb_slot)) {
         ++model.tlb_misses;
         stall += memory_read(t, P.walk, 0);
@@ -467,9 +492,8 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
     const struct range *r = n_uncached ? uncached_at(a) : NULL;
     uint32_t line = a & ~31u;
     if (r) {
-        if (!store) stall += memory_read(t + stall, read_cost(a, 1), 0);
-        else if (r->bufferable) stall += buffer_store(t + stall, a, more);
-        else stall += memory_read(t + stall, write_cost(a), 0);
+        if (store && r->bufferable) stall += buffer_store(t + stall, a, more);
+        else stall += uncached_word(t + stall, a, store, more, after_burst);
     } else {
         uint32_t *slot = line == dcache.last ? dcache_last_slot
                          : in->dslot && (*in->dslot & ~(DIRTY_LO | DIRTY_HI)) == (line | VALID) ? in->dslot
@@ -488,7 +512,7 @@ static void memory_access(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_
             int halves = ((old & VALID) && (old & DIRTY_LO)) + ((old & VALID) && (old & DIRTY_HI));
             /* the castout leaves through its own buffer after the fill, keeping the bus busy */
             int fill = read_cost(line, 8);
-            int castout = halves ? write_cost(old & ~31u) + (4 * halves - 1) * P.write_word : 0;
+            int castout = halves ? write_cost(old & ~31u) + (4 * halves - 1) * P.burst_word : 0;
             stall += memory_read(t + stall, fill, (uint64_t)castout);
             dcache.last = line;
             dcache_last_slot = in->dslot = slot;
@@ -514,7 +538,7 @@ struct timing {
     int cost;          /* issue cycles when it executes */
     uint32_t src, dst; /* register masks */
     int latency;       /* cycles after issue before dst is ready (0: at the end of issue) */
-    bool memory, pc_write, store_multi;
+    bool memory, pc_write, store_multi, load_multi;
 };
 
 static uint32_t rotated_imm(uint32_t insn) {
@@ -523,7 +547,7 @@ static uint32_t rotated_imm(uint32_t insn) {
 }
 
 static struct timing decode(uint32_t insn, const uint32_t *known_val, uint32_t known) {
-    struct timing t = {-1, false, 1, 0, 0, 0, false, false, false};
+    struct timing t = {-1, false, 1, 0, 0, 0, false, false, false, false};
     uint32_t rn = (insn >> 16) & 15, rd = (insn >> 12) & 15, rs = (insn >> 8) & 15, rm = insn & 15;
     uint32_t b = 1u;
     if ((insn >> 28) == 0xF) return t;
@@ -627,6 +651,7 @@ static struct timing decode(uint32_t insn, const uint32_t *known_val, uint32_t k
         if (insn & (1u << 21)) t.dst |= b << rn;
         if (load) {
             t.dst |= list;
+            t.load_multi = true;
             t.latency = t.cost + 1; /* the last register loaded is a cycle late */
             if (list & 0x8000) {
                 t.cost += 4;
@@ -710,6 +735,7 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
                 producer[r] = tm.memory && conditional ? (int)i : -1;
             }
         if (tm.store_multi) ins[i].flags |= F_STORE_MULTI;
+        if (tm.load_multi) ins[i].flags |= F_LOAD_MULTI;
         /* constants a later multiply may use */
         uint32_t op = (insn >> 21) & 15;
         bool mov_imm = ((insn >> 25) & 7) == 1 && (op == 13 || op == 15) && (insn >> 28) == 0xE;
@@ -753,7 +779,10 @@ static void translated(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
 
 /* ---- uncached ranges learned from the program's own mmap calls ---- */
 
-static int fd_kind[1024]; /* 0 ordinary, 1 screen (buffered), 2 /dev/mem (device registers) */
+/* 1: a device whose mapping Linux 2.4 makes uncached and unbuffered (pgprot_noncached): the
+   framebuffer, through fbmem.c's fb_mmap as mmsp2fb has no mmap of its own, and /dev/mem past
+   the kernel's memory. 0: anything else. */
+static int fd_kind[1024];
 static int pending_kind;
 static uint32_t pending_len;
 static int64_t pending_call;
@@ -768,9 +797,7 @@ static int path_kind(uint32_t guest_path) {
     const char *name = strrchr(path, '/');
     name = name ? name + 1 : path;
     if (!strstr(path, "dev/")) return 0;
-    if (!strncmp(name, "fb", 2)) return 1;
-    if (!strcmp(name, "mem")) return 2;
-    return 0;
+    return !strncmp(name, "fb", 2) || !strcmp(name, "mem");
 }
 
 static void syscall_entered(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2,
@@ -801,7 +828,7 @@ static void syscall_returned(qemu_plugin_id_t id, unsigned int vcpu, int64_t num
     if (num != pending_call || !pending_kind) return;
     uint32_t r = (uint32_t)ret;
     if (num == 5 && ret >= 0 && ret < 1024) fd_kind[ret] = pending_kind;
-    if ((num == 192 || num == 90) && r < 0xFFFFF000u) add_range(r, r + pending_len, pending_kind == 1);
+    if ((num == 192 || num == 90) && r < 0xFFFFF000u) add_range(r, r + pending_len, false);
 }
 
 /* ---- start and end ---- */
@@ -916,7 +943,7 @@ static int load_params(const char *path, const char *setting) {
     if (P.mul_unknown_m < 1 || P.mul_unknown_m > 4) return fail("mul_unknown_m must be 1 to 4");
     int r = P.bus_ratio;
     if (P.open_rows > 1) return fail("open_rows must be 0 or 1");
-    P.write_word = r * P.word_beats;
+    P.burst_word = r * P.word_beats;
     /* the tables lie elsewhere in memory: each descriptor read opens a row of its own, leaving the others */
     P.walk = P.walk_reads * (P.sync + r * ((P.open_rows ? P.trp : 0) + P.trcd + P.cas + P.word_beats));
     return 0;

@@ -9,6 +9,34 @@
 
 static u32 buffer[80 * 1032] __attribute__((aligned(4096))); /* 80 pages and a line apart: 330 KB */
 
+/* The loops for memory mapped uncached, or named so: the same word loaded or stored again and
+   again, by KIND "load", "store", "ldm" (eight registers), "stm" (eight registers) or
+   "stm-across-1kb" (eight registers, four each side of a 1 KB boundary, where the ARM920T's bus
+   splits a burst). Returns 2 for an unknown kind. */
+static int uncached_loop(const char *kind, unsigned long n, u32 *at) {
+    register unsigned long r0 __asm__("r0") = n;
+    register u32 *r2 __asm__("r2") = at;
+    if (str_eq(kind, "load"))
+        __asm__ volatile("1:\tldr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b" : "+r"(r0) : "r"(r2) : "r1", "cc", "memory");
+    else if (str_eq(kind, "store"))
+        __asm__ volatile("1:\tstr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b" : "+r"(r0) : "r"(r2) : "r1", "cc", "memory");
+    else if (str_eq(kind, "ldm"))
+        __asm__ volatile("1:\tldmia r2, {r4-r11}\n\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "cc", "memory");
+    else if (str_eq(kind, "stm") || str_eq(kind, "stm-across-1kb")) {
+        if (kind[3]) r2 += (1024 - 16) / 4;
+        __asm__ volatile("1:\tstmia r2, {r4-r11}\n\tsubs r0, r0, #1\n\tbne 1b"
+                         : "+r"(r0) : "r"(r2) : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "cc", "memory");
+    } else
+        return 2;
+    return 0;
+}
+
+static int starts(const char *s, const char *prefix) {
+    while (*prefix && *s == *prefix) ++s, ++prefix;
+    return !*prefix;
+}
+
 static unsigned long parse(const char *s) {
     unsigned long v = 0;
     for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + (unsigned long)(*s - '0');
@@ -108,7 +136,7 @@ int probe_main(int argc, char **argv, char **envp) {
                          "1:\tldr r4, [r3], r5\n\tsubs r1, r1, #1\n\tbne 1b\n\t"
                          "subs r0, r0, #1\n\tbne 2b"
                          : "+r"(r0) : "r"(r2) : "r1", "r3", "r4", "r5", "cc", "memory");
-    } else if (str_eq(mode, "fb-load") || str_eq(mode, "fb-store") || str_eq(mode, "mem-store")) {
+    } else if (starts(mode, "fb-") || starts(mode, "mem-")) {
         /* the screen and the device registers as the demo maps them: the model learns them from open and mmap2 */
         long fd = sys_open(mode[0] == 'f' ? "/dev/fb0" : "/dev/mem", O_RDWR);
         long map = fd < 0 ? -1 : sys_mmap2(0, 4096, 3, 1, fd, 0); /* PROT_READ|PROT_WRITE, MAP_SHARED */
@@ -116,18 +144,16 @@ int probe_main(int argc, char **argv, char **envp) {
             put("probe: cannot map the device\n");
             return 1;
         }
-        /* the system calls above used r0 and r2: bind them afresh */
-        register unsigned long turns __asm__("r0") = n;
-        register u32 *screen __asm__("r2") = (u32 *)map;
-        if (str_eq(mode, "fb-load"))
-            __asm__ volatile("1:\tldr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b"
-                             : "+r"(turns) : "r"(screen) : "r1", "cc", "memory");
-        else
-            __asm__ volatile("1:\tstr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b"
-                             : "+r"(turns) : "r"(screen) : "r1", "cc", "memory");
-    } else if (str_eq(mode, "buffer-load")) {
-        /* the same word again and again: a hit, unless the range is named uncached */
-        __asm__ volatile("1:\tldr r1, [r2]\n\tsubs r0, r0, #1\n\tbne 1b" : "+r"(r0) : "r"(r2) : "r1", "cc", "memory");
+        if (uncached_loop(mode + (mode[0] == 'f' ? 3 : 4), n, (u32 *)map)) {
+            put("probe: unknown mode\n");
+            return 2;
+        }
+    } else if (starts(mode, "buffer-")) {
+        /* the probe's own buffer: cached, unless the range is named uncached */
+        if (uncached_loop(mode + 7, n, buffer)) {
+            put("probe: unknown mode\n");
+            return 2;
+        }
     } else {
         put("probe: unknown mode\n");
         return 2;

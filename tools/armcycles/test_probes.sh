@@ -15,7 +15,13 @@
 #            a word read 2+2*(2+1) = 8, a write 2+2*1 = 4 and 2 a word more;
 #            a page walk two reads from rows of their own, 2*(2+2*(3+3+2+1)) = 40
 #   slow, rows closed after each access: line fill 3+3*(8+3+8*2) = 84, a
-#            write 3+3*(8+3+2) = 42 and 3*2 = 6 a word more, a walk 2*(3+3*(8+3+2)) = 84
+#            write 3+3*(8+3+2) = 42 and 3*2 = 6 a word more, a word read
+#            3+3*(8+3+2) = 42 and 6 a word more, a walk 2*(3+3*(8+3+2)) = 84
+# An LDM from uncached memory, or an STM to unbuffered memory, is one burst the
+# core waits for: the first word's whole cost, then each word more at the
+# burst's rate, split in two where it crosses a 1 KB boundary (ARM920T TRM,
+# caches and write buffer). The core's own cycle for each later word runs under
+# the bus's, so such an instruction takes 1 + the burst.
 # A change to arm920t.txt's typical or slow column changes these figures.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd -P)
@@ -79,18 +85,29 @@ umull-large-operand  typical  umull-large     1000  cycles                     1
 tlb-walk-80-pages    typical  pages           10    cycles                     3604   0  2 movs + 80*(ldr+subs+bne 5 + walk 40) - 2 (last bne falls through) + subs + bne 3
 tlb-walk-80-misses   typical  pages           10    tlb-misses                 80     0  round-robin over 80 pages: every load misses the 64 entries
 screen-load          typical  fb-load         1000  cycles                     13     0  ldr+subs+bne 5 + an uncached word read 8 (mmap2 of /dev/fb0)
-screen-store         typical  fb-store        1000  cycles                     5      0  buffered: each write's 4 hide behind the core's 5
-screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  0      0  the buffer keeps up
-screen-store-slow    slow     fb-store        1000  cycles                     42     0  a write of 42 each, the core waits 37
+screen-store         typical  fb-store        1000  cycles                     9      0  fb_mmap maps the screen unbuffered (pgprot_noncached): 5 + the whole write 4
+screen-store-stall   typical  fb-store        1000  write-buffer-stall-cycles  0      0  nothing is buffered: the wait is the write's own, not the buffer's
+screen-store-slow    slow     fb-store        1000  cycles                     47     0  5 + the whole write 42
+screen-stm           typical  fb-stm          1000  cycles                     23     0  as the device stm: the screen is unbuffered too
 device-store         typical  mem-store       1000  cycles                     9      0  /dev/mem is not buffered: 5 + the whole write 4
+device-stm           typical  mem-stm         1000  cycles                     23     0  stm 1 + one burst 4 + 7*2 = 18 + subs + bne 3
+device-stm-stall     typical  mem-stm         1000  write-buffer-stall-cycles  0      0  an unbuffered burst leaves the buffer empty
+device-stm-slow      slow     mem-stm         1000  cycles                     89     0  stm 1 + one burst 42 + 7*6 = 84 + subs + bne 3
+device-ldm           typical  mem-ldm         1000  cycles                     27     0  ldm 1 + one burst 8 + 7*2 = 22 + subs + bne 3
+device-ldm-slow      slow     mem-ldm         1000  cycles                     89     0  ldm 1 + one burst 42 + 7*6 = 84 + subs + bne 3
+device-stm-across-1kb typical mem-stm-across-1kb 1000 cycles                   25     0  stm 1 + two bursts of 4 words, 2*(4 + 3*2) + subs + bne 3
+device-stm-across-1kb-slow slow mem-stm-across-1kb 1000 cycles                 125    0  stm 1 + 2*(42 + 3*6) + subs + bne 3
 named-uncached-load  typical  buffer-load     1000  cycles                     13     0  --uncached over the probe's buffer: as the screen load
+named-uncached-ldm   typical  buffer-ldm      1000  cycles                     27     0  uncached and buffered: a load multiple is one burst all the same, as the device ldm
+named-uncached-stm-across-1kb typical buffer-stm-across-1kb 1000 cycles        20     0  buffered: two addresses of 4 words, 2*(4 + 3*2) on the bus, more than the core's 12
+cached-stm-across-1kb typical buffer-stm-across-1kb 1000 cycles                20     0  store misses, buffered and split as the uncached ones: 2*(4 + 3*2)
 cached-load          typical  buffer-load     1000  cycles                     5      0  the same loop, cached: ldr+subs+bne
 TABLE
 )
 printf '%-24s %-8s %12s %12s\n' case setting hand model
 while read -r name setting mode n what per tol how; do
   opts=()
-  [ "$name" = named-uncached-load ] && opts=(--uncached "$buffer_range")
+  case $name in named-uncached-*) opts=(--uncached "$buffer_range") ;; esac
   for k in 1 2; do
     QEMU_LD_PREFIX=$work/root bash "$repo/scripts/arm_cycles.sh" --memory "$setting" "${opts[@]}" -- "$probe" "$mode" $((n * k)) >"$work/$name.$k" 2>&1 ||
       { fail "$name" "the run failed: $(head -c 300 "$work/$name.$k")"; continue 2; }
