@@ -110,4 +110,43 @@ TEST(CyclesFile, FiguresByScene) {
     EXPECT_NEAR(scenes[2].worstAtMs, fromMs + 16.667, 1e-6);
 }
 
+// Each picture counts in the scene of the last flip before it; those before the
+// first flip (the start-up's "Loading" and landing pictures) in none.
+TEST(CyclesFile, PicturesShownByTheSceneOfTheFlipBeforeThem) {
+    CyclesFile file;
+    file.memory = "typical";
+    const double fromMs = 39970; // flips at 39,970 and 39,986.7 are the fire's, the rest the bobs'
+    file.flips = {{900, 1, 1, 0, 0, 0, 0, 0}, {916.667, 1, 1, 0, 0, 0, 0, 0}, {933.333, 1, 1, 0, 0, 0, 0, 0},
+                  {950, 1, 1, 0, 0, 0, 0, 0}};
+    const std::string path = writeTemp("0 400 00000000deadbeef vblank\n"  // before the loop
+                                       "1 900 00000000deadbeef vblank\n"  // in the first flip's millisecond
+                                       "2 925 00000000deadbeef vblank\n"  // after the second: fire
+                                       "3 940 00000000deadbeef late\n"    // after the third, at 40,003.3: bobs
+                                       "4 1200 00000000deadbeef vblank\n"); // after the last, at the hand-over
+    std::vector<double> shownMs;
+    std::string error;
+    ASSERT_TRUE(readShownFile(path.c_str(), &shownMs, &error)) << error;
+    std::remove(path.c_str());
+    auto scenes = sceneFigures(file, fromMs);
+    countShown(file, shownMs, fromMs, &scenes);
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0].name, "fire");
+    EXPECT_EQ(scenes[0].shown, 2);
+    EXPECT_EQ(scenes[1].name, "bobs");
+    EXPECT_EQ(scenes[1].shown, 2);
+    EXPECT_EQ(scenes[2].shown, 4);
+}
+
+TEST(CyclesFile, MalformedFramesFilesNameTheLine) {
+    for (const char* text : {"0 400 deadbeef\n", "0 400 deadbeef sometimes\n", "x 400 deadbeef vblank\n",
+                             "0 400 deadbeef vblank extra\n"}) {
+        const std::string path = writeTemp(std::string("0 1 ab vblank\n") + text);
+        std::vector<double> shownMs;
+        std::string error;
+        EXPECT_FALSE(readShownFile(path.c_str(), &shownMs, &error)) << text;
+        EXPECT_NE(error.find(":2: expected N MS HASH vblank|late"), std::string::npos) << error;
+        std::remove(path.c_str());
+    }
+}
+
 } // namespace

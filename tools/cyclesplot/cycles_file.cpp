@@ -162,3 +162,51 @@ std::vector<SceneFigures> sceneFigures(const CyclesFile& file, double fromMs) {
     scenes.push_back(all);
     return scenes;
 }
+
+bool readShownFile(const char* path, std::vector<double>* ms, std::string* error) {
+    FILE* f = std::fopen(path, "r");
+    if (!f) {
+        *error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    char line[256];
+    int number = 0;
+    bool ok = true;
+    ms->clear();
+    while (ok && std::fgets(line, sizeof line, f)) {
+        ++number;
+        unsigned long long n = 0, at = 0;
+        char hash[32], kind[16];
+        int used = 0;
+        if (std::sscanf(line, "%llu %llu %31s %15s%n", &n, &at, hash, kind, &used) != 4 ||
+            std::strspn(line + used, " \t\r\n") != std::strlen(line + used) ||
+            (std::strcmp(kind, "vblank") != 0 && std::strcmp(kind, "late") != 0)) {
+            *error = std::string(path) + ":" + std::to_string(number) + ": expected N MS HASH vblank|late";
+            ok = false;
+        } else {
+            ms->push_back(static_cast<double>(at));
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void countShown(const CyclesFile& file, const std::vector<double>& shownMs, double fromMs,
+                std::vector<SceneFigures>* scenes) {
+    for (SceneFigures& s : *scenes) s.shown = 0;
+    if (scenes->empty()) return;
+    SceneFigures& all = scenes->back();
+    for (double at : shownMs) {
+        // frames.txt keeps whole milliseconds: a picture in the flip's own millisecond is its
+        const auto after = std::upper_bound(file.flips.begin(), file.flips.end(), at + 0.999,
+                                            [](double t, const FlipCycles& c) { return t < c.ms; });
+        if (after == file.flips.begin()) continue;
+        const char* name = sceneAt(showMsOf(file, static_cast<size_t>(after - file.flips.begin() - 1), fromMs));
+        for (SceneFigures& s : *scenes)
+            if (&s != &all && s.name == name) {
+                ++s.shown;
+                break;
+            }
+        ++all.shown;
+    }
+}

@@ -43,6 +43,7 @@ struct SceneFigures {
     double worstAtMs = 0; // the show's time of the worst frame
     int over = 0;         // frames with BUSY over 3.33 M cycles
     int dropped = 0;
+    int shown = -1;       // pictures the panel showed in the scene; -1: not known
 };
 
 // The moment of the show flip i shows. cycles.txt holds the flips of the
@@ -53,5 +54,15 @@ double showMsOf(const CyclesFile& file, size_t i, double fromMs);
 
 // Each scene in the order the show reaches them, then "all".
 std::vector<SceneFigures> sceneFigures(const CyclesFile& file, double fromMs);
+
+// The harness's frames.txt: when each picture came on the panel, "N MS HASH
+// KIND", MS whole milliseconds since the program started, as cycles.txt's.
+// False with a message naming the line and what was wrong in *error.
+bool readShownFile(const char* path, std::vector<double>* ms, std::string* error);
+
+// Counts each picture shown into the scene of the last flip at or before it
+// (none before the first flip: the start-up's); sets every scene's `shown`.
+void countShown(const CyclesFile& file, const std::vector<double>& shownMs, double fromMs,
+                std::vector<SceneFigures>* scenes);
 
 #endif

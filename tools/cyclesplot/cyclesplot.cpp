@@ -1,9 +1,11 @@
 // cyclesplot: the cycles of every frame of a timed handheld run as a picture, and each scene's figures.
 //
-//   cd build/run && ../tools/cyclesplot/cyclesplot CYCLES.TXT CYCLES.PNG [FROM_SECONDS]
+//   cd build/run && ../tools/cyclesplot/cyclesplot CYCLES.TXT CYCLES.PNG [FROM_SECONDS [FRAMES.TXT]]
 //
 // Prints one line a scene (frames, median and worst frame in cycles, frames
-// over 3.33 M, frames dropped) and draws every frame's BUSY cycles over the
+// over 3.33 M, frames dropped; with the harness's FRAMES.TXT, the pictures
+// the panel showed, which a flip that finds the display's queue full leaves
+// out) and draws every frame's BUSY cycles over the
 // show's time, coloured by scene, with the 3.33 M line: a frame above it
 // cannot keep 60 frames a second. Each pixel column shows the median of its
 // frames bright and the worst dim above it. The first line's flip shows the
@@ -51,11 +53,16 @@ std::string millions(double cycles) {
 
 void printTable(const std::vector<SceneFigures>& scenes, const std::string& memory) {
     std::printf("memory %s\n", memory.c_str());
-    std::printf("%-8s %7s %11s %11s %9s %8s\n", "scene", "frames", "median", "worst", "over3.33M", "dropped");
-    for (const SceneFigures& s : scenes)
-        std::printf("%-8s %7d %11llu %11llu %9d %8d\n", s.name.c_str(), s.frames,
+    const bool shown = !scenes.empty() && scenes.back().shown >= 0;
+    std::printf("%-8s %7s %11s %11s %9s %8s%s\n", "scene", "frames", "median", "worst", "over3.33M", "dropped",
+                shown ? "   shown" : "");
+    for (const SceneFigures& s : scenes) {
+        std::printf("%-8s %7d %11llu %11llu %9d %8d", s.name.c_str(), s.frames,
                     static_cast<unsigned long long>(s.median), static_cast<unsigned long long>(s.worst), s.over,
                     s.dropped);
+        if (shown) std::printf(" %7d", s.shown);
+        std::printf("\n");
+    }
 }
 
 // Each column holds the frames that fall on it: the tallest drawn dim in its
@@ -133,8 +140,8 @@ void drawLegend(SDL_Surface* sheet, const Font* font, const std::string& memory,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: cyclesplot CYCLES.TXT CYCLES.PNG [FROM_SECONDS]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: cyclesplot CYCLES.TXT CYCLES.PNG [FROM_SECONDS [FRAMES.TXT]]\n");
         return 2;
     }
     char* end = nullptr;
@@ -150,7 +157,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cyclesplot: %s\n", error.c_str());
         return 1;
     }
-    const std::vector<SceneFigures> scenes = sceneFigures(file, fromS * 1000);
+    std::vector<SceneFigures> scenes = sceneFigures(file, fromS * 1000);
+    if (argc > 4) {
+        std::vector<double> shownMs;
+        if (!readShownFile(argv[4], &shownMs, &error)) {
+            std::fprintf(stderr, "cyclesplot: %s\n", error.c_str());
+            return 1;
+        }
+        countShown(file, shownMs, fromS * 1000, &scenes);
+    }
     printTable(scenes, file.memory);
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
