@@ -99,6 +99,7 @@ device-stm-across-1kb typical mem-stm-across-1kb 1000 cycles                   2
 device-stm-across-1kb-slow slow mem-stm-across-1kb 1000 cycles                 125    0  stm 1 + 2*(42 + 3*6) + subs + bne 3
 named-uncached-load  typical  buffer-load     1000  cycles                     13     0  --uncached over the probe's buffer: as the screen load
 named-uncached-ldm   typical  buffer-ldm      1000  cycles                     27     0  uncached and buffered: a load multiple is one burst all the same, as the device ldm
+named-uncached-stm   typical  buffer-stm      1000  cycles                     18     0  buffered: one address of 8 words, 4 + 7*2, as the store-multiple to cached memory
 named-uncached-stm-across-1kb typical buffer-stm-across-1kb 1000 cycles        20     0  buffered: two addresses of 4 words, 2*(4 + 3*2) on the bus, more than the core's 12
 cached-stm-across-1kb typical buffer-stm-across-1kb 1000 cycles                20     0  store misses, buffered and split as the uncached ones: 2*(4 + 3*2)
 cached-load          typical  buffer-load     1000  cycles                     5      0  the same loop, cached: ldr+subs+bne
