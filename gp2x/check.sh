@@ -141,14 +141,21 @@ echo "the pace, --from 20.5: $flips flips in 2 s, $late outside the vertical bla
 # The timed handheld: the fire in the ARM920T model's time at the typical
 # setting, START 4 s after the program starts (its own clock): a line of
 # cycles.txt for every frame, its parts adding up (cyclesplot refuses it
-# otherwise), and the frames over 3.33 M cycles and dropped, said.
+# otherwise), none over 3.33 M cycles and none dropped. Run twice at once:
+# the handheld's time is the model's, so the host's load changes nothing,
+# not a cycle, not a picture.
 printf '4 START down\n' >"$work/timed.pad"
-handheld timed --timed --memory typical --pad "$work/timed.pad" -- --from 1
+handheld timed --timed --memory typical --pad "$work/timed.pad" -- --from 1 &
+twin=$!
+handheld timed-twin --timed --memory typical --pad "$work/timed.pad" -- --from 1
+wait "$twin"
 table=$(cd "$run" && ../tools/cyclesplot/cyclesplot "$work/timed/cycles.txt" "$work/timed/cycles.png" 1 2>&1)
 all=$(awk '$1 == "all"' <<<"$table")
 handed_over timed && [ "$(head -n 1 "$work/timed/cycles.txt")" = "# memory typical" ] &&
-  awk '{ exit !($2 >= 100) }' <<<"$all"
+  awk '{ exit !($2 >= 100 && $5 == 0 && $6 == 0) }' <<<"$all"
 result $? "timed fire at typical: status $(status timed); $table"
+cmp -s "$work/timed/cycles.txt" "$work/timed-twin/cycles.txt" && cmp -s "$work/timed/frames.txt" "$work/timed-twin/frames.txt"
+result $? "the timed handheld repeats itself: two runs at once, the same cycles.txt and frames.txt"
 echo "timed handheld, fire from 1 s at typical: $(awk '{ printf "%d frames, median %d cycles, worst %d, %d over 3.33 M, %d dropped", $2, $3, $4, $5, $6 }' <<<"$all")"
 
 # --timedemo in the timed handheld: its figures are the model's.
