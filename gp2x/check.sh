@@ -176,8 +176,9 @@ result $? "--from 136 ran the sound device dry: $(tr '\n' ' ' <"$work/end/sound.
 echo "--from 136: $line; $(tr '\n' ' ' <"$work/end/sound.txt")"
 
 # --timedemo in the handheld, across the fire's end at 40 s: the frames before
-# 39.5 s drawn unseen, then each timed frame shown with framehash's pixels
-# (among the pictures around them: the mode set's black page before, the
+# 39.5 s drawn unseen, then the timed frames as fast as they go, faster than
+# the panel shows them: every picture shown among them is one of framehash's,
+# in the show's order (around them: the mode set's black page before, the
 # firmware's page given back at the hand-over after);
 # timedemo.txt lands beside the .gpe on the SD card, then the menu.
 handheld timedemo --keep-root -- --timedemo --from 39.5 --to 40.5
@@ -189,9 +190,11 @@ handed_over timedemo && [ "$report" = "$(cat "$work/timedemo/stdout.txt")" ] &&
     "$(sed -n 's/^project(zorvane_demo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)")" ] &&
   awk 'BEGIN { ok = 1 } $1 == "scene" { s = s $2 " " $3 " "; ok = ok && $4 > 0 && $4 <= $5 } $1 == "show" { n = $2 }
     END { exit !(ok && s == "fire 30 bobs 30 " && n == 60) }' <<<"$report" &&
-  [[ " $(awk '{ printf "%s ", $3 }' "$work/timedemo/frames.txt")" == *" $(sed -n '2371,2430p' <<<"$native" | awk '{ printf "%s ", $3 }')"* ]]
+  sed -n '2371,2430p' <<<"$native" | awk '{ print $3 }' >"$work/timedemo/native.txt" &&
+  awk 'NR == FNR { at[$1] = NR; next } ($3 in at) { if (at[$3] <= last) bad = 1; last = at[$3]; n++ }
+    END { exit bad || n < 2 }' "$work/timedemo/native.txt" "$work/timedemo/frames.txt"
 result $? "--timedemo --from 39.5 --to 40.5: status $(status timedemo), $(wc -l <"$work/timedemo/frames.txt") flips, timedemo.txt: $(tr '\n' '|' <<<"$report")"
-echo "--timedemo --from 39.5 --to 40.5 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';'), the 60 frames framehash's"
+echo "--timedemo --from 39.5 --to 40.5 in the handheld: $(grep -E '^(scene|show)' <<<"$report" | tr '\n' ';'), $(awk 'NR == FNR { at[$1]; next } ($3 in at) { n++ } END { print n + 0 }' "$work/timedemo/native.txt" "$work/timedemo/frames.txt") of its 60 frames shown, each framehash's"
 
 # Memory: the program's image, the most heap it took and the screen it mapped,
 # against the 23 MB or so that the handheld leaves its programs.

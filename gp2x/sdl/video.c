@@ -14,9 +14,9 @@
  * next update. The controller takes its address as it is written, so only a
  * processor that is looking can switch inside the blank, and one drawing a
  * heavy frame is not: an update that finds two pages still queued puts its
- * frame in place of the newer of them, which is then never seen, rather than
+ * frame in place of the older of them, which is then never seen, rather than
  * wait up to a refresh for the blank and make its frame late. The show keeps
- * its 60 frames a second, as everywhere else; the panel shows the newest of
+ * its 60 frames a second, as everywhere else; the panel shows the newer of
  * them at each blank the processor catches. The registers are put back,
  * inside a blank, before the menu runs (gp2x_at_exec), so it shows its own
  * picture.
@@ -402,11 +402,17 @@ static void copyScreen(Uint8 *page, const SDL_Surface *s)
 }
 
 /* A page to copy the next frame into: a free one, or with two waiting the
- * newer of them, whose frame gives way to this one. It is queued last. */
+ * older of them, whose frame gives way to this one: the panel then shows
+ * the newest frames it can. It is queued last. */
 static int takePage(struct SDL_PrivateVideoData *d)
 {
 	int page = 0;
-	if (d->queued == 2) return d->queue[--d->queued];
+	if (d->queued == 2) {
+		page = d->queue[0];
+		d->queue[0] = d->queue[1];
+		--d->queued;
+		return page;
+	}
 	while (page == d->flipShown || (d->queued > 0 && page == d->queue[0])) ++page;
 	return page;
 }
