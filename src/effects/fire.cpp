@@ -79,69 +79,98 @@ inline void spreadWrappedRows(Sint32* col, const Sint32* left, const Sint32* rig
 }
 
 #ifdef EFFECTS_ARM
+// One step's four sums (rows y .. y+3, y = OFF / 4 rows past p) into
+// s0..s3 for spreadQuadsArm, from left[y+1] and right[y+1] already in t0
+// and t1 and col[y+1] in next, which it leaves holding col[y+5]. Each load
+// comes two instructions or more before its use.
+#define FIRE_STEP_SUMS(OFF)                                                \
+    "ldr %[t2], [%[p], #" OFF "+8]\n\t"          /* col[y+2] */            \
+    "add %[s0], %[t0], %[t1]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[l]+" OFF "+8]\n\t"                              \
+    "add %[s0], %[s0], %[next]\n\t"                                       \
+    "ldr %[t0], [%[p], #%c[r]+" OFF "+8]\n\t"                              \
+    "add %[s0], %[s0], %[t2]\n\t"                /* the sum for row y */   \
+    "ldr %[t1], [%[p], #" OFF "+12]\n\t"                                   \
+    "add %[s1], %[t2], %[t3]\n\t"                                         \
+    "ldr %[t2], [%[p], #%c[l]+" OFF "+12]\n\t"                             \
+    "add %[s1], %[s1], %[t0]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[r]+" OFF "+12]\n\t"                             \
+    "add %[s1], %[s1], %[t1]\n\t"                /* row y+1 */             \
+    "ldr %[t0], [%[p], #" OFF "+16]\n\t"                                   \
+    "add %[s2], %[t1], %[t2]\n\t"                                         \
+    "ldr %[t1], [%[p], #%c[l]+" OFF "+16]\n\t"                             \
+    "add %[s2], %[s2], %[t3]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[r]+" OFF "+16]\n\t"                             \
+    "add %[s2], %[s2], %[t0]\n\t"                /* row y+2 */             \
+    "ldr %[next], [%[p], #" OFF "+20]\n\t"                                 \
+    "add %[s3], %[t0], %[t1]\n\t"                                         \
+    "add %[s3], %[s3], %[t3]\n\t"
+
+// The step's new heats, looked up once the compares have passed its sums,
+// and the next step's left[y+1] and right[y+1] (OFF as above) loaded while
+// the byte loads finish.
+#define FIRE_STEP_LOOKUPS(OFF)                                             \
+    "ldrb %[s0], [%[tab], %[s0]]\n\t"                                     \
+    "ldrb %[s1], [%[tab], %[s1]]\n\t"                                     \
+    "ldrb %[s2], [%[tab], %[s2]]\n\t"                                     \
+    "ldrb %[s3], [%[tab], %[s3]]\n\t"                                     \
+    "ldr %[t0], [%[p], #%c[l]+" OFF "+4]\n\t"                              \
+    "ldr %[t1], [%[p], #%c[r]+" OFF "+4]\n\t"
+
+// Whether the step's sums are all within the table: LS when they are.
+#define FIRE_STEP_CHECK                                                    \
+    "cmp %[s0], #1020\n\t"                                                \
+    "cmpls %[s1], #1020\n\t"                                              \
+    "cmpls %[s2], #1020\n\t"                                              \
+    "cmpls %[s3], #1020\n\t"
+
 // Rows 0 .. 4*steps-1 of spreadColumn for a column whose neighbours lie one
-// column stride either side of it, four rows a step, for the ARM9's
-// pipeline. The new heat is a byte of sumHeats, one load in place of a
-// multiply and a shift; the table's 1 KB stays in the D-cache beside the
-// three columns. The neighbours are addressed from the column's own pointer
-// (a stride is 960 bytes, within a load's offset), which leaves registers
-// for the sums. Each step's lookups and its store-multiple run at the start
-// of the next, among its loads, so that no instruction waits for a load (a
-// byte's result comes two cycles late, a word's one). A sum is looked up
-// only once the compares have found it within the table, and the chain of
-// compares also ends the loop: the carry is clear only while every sum fits
-// and rows are left. Sums leave the table only for hand-set heats outside
-// 0..255; returns the first row not renewed, where the caller goes on.
+// column stride either side of it, for the ARM9's pipeline. The new heat is
+// a byte of sumHeats, one load in place of a multiply and a shift; the
+// table's 1 KB stays in the D-cache beside the three columns. The
+// neighbours are addressed from the column's own pointer (a stride is 960
+// bytes, within a load's offset), which leaves registers for the sums. A
+// step is four rows, each step's lookups and its store-multiple run among
+// the next step's loads, so that no instruction waits for a load (a byte's
+// result comes two cycles late, a word's one), and the loop takes two steps
+// (entered at the second for an odd count), so its compare and branch come
+// once for eight rows. A sum is looked up only once the compares have found
+// it within the table; the second step's chain of compares also ends the
+// loop, its carry clear only while every sum fits and rows are left. Sums
+// leave the table only for hand-set heats outside 0..255; returns the first
+// row not renewed, where the caller goes on.
 int spreadQuadsArm(Sint32* col, int steps, const Uint8* heats) {
-    static_assert(4 * FireEffect::kHeight + 16 <= 4095, "a load's offset");
+    static_assert(4 * FireEffect::kHeight + 36 <= 4095, "a load's offset");
     static_assert(kFireSums - 1 == 1020, "the compares' immediate");
     if (steps <= 0) return 0;
     register Uint32 s0 asm("r4");
     register Uint32 s1 asm("r5");
     register Uint32 s2 asm("r6");
     register Uint32 s3 asm("r7"); // a store-multiple takes its registers in the order of their numbers
-    Sint32* p = col;              // the first of the step's four rows
+    Sint32* p = col;              // the first of the loop's eight rows
     Uint32 next = Uint32(col[1]); // the cell below the step's first row
     Uint32 t0, t1, t2, t3;
     asm volatile("ldr %[t0], [%[p], #%c[l]+4]\n\t"
                  "ldr %[t1], [%[p], #%c[r]+4]\n\t"
+                 "tst %[steps], #1\n\t"
+                 "subne %[p], %[p], #16\n\t" // the second step's rows are the first ones
+                 "bne 3f\n\t"
                  "b 2f\n"
                  "1:\n\t"
-                 "ldrb %[s0], [%[tab], %[s0]]\n\t" // the last step's new heats
-                 "ldrb %[s1], [%[tab], %[s1]]\n\t"
-                 "ldrb %[s2], [%[tab], %[s2]]\n\t"
-                 "ldrb %[s3], [%[tab], %[s3]]\n\t"
-                 "ldr %[t0], [%[p], #%c[l]+4]\n\t"  // left[y+1]
-                 "ldr %[t1], [%[p], #%c[r]+4]\n\t"  // right[y+1]
+                 FIRE_STEP_LOOKUPS("0")
                  "stmdb %[p], {%[s0], %[s1], %[s2], %[s3]}\n"
                  "2:\n\t"
-                 "ldr %[t2], [%[p], #8]\n\t"        // col[y+2]
-                 "add %[s0], %[t0], %[t1]\n\t"
-                 "ldr %[t3], [%[p], #%c[l]+8]\n\t"
-                 "add %[s0], %[s0], %[next]\n\t"
-                 "ldr %[t0], [%[p], #%c[r]+8]\n\t"
-                 "add %[s0], %[s0], %[t2]\n\t"      // the sum for row y
-                 "ldr %[t1], [%[p], #12]\n\t"
-                 "add %[s1], %[t2], %[t3]\n\t"
-                 "ldr %[t2], [%[p], #%c[l]+12]\n\t"
-                 "add %[s1], %[s1], %[t0]\n\t"
-                 "ldr %[t3], [%[p], #%c[r]+12]\n\t"
-                 "add %[s1], %[s1], %[t1]\n\t"      // row y+1
-                 "ldr %[t0], [%[p], #16]\n\t"
-                 "add %[s2], %[t1], %[t2]\n\t"
-                 "ldr %[t1], [%[p], #%c[l]+16]\n\t"
-                 "add %[s2], %[s2], %[t3]\n\t"
-                 "ldr %[t3], [%[p], #%c[r]+16]\n\t"
-                 "add %[s2], %[s2], %[t0]\n\t"      // row y+2
-                 "ldr %[next], [%[p], #20]\n\t"
-                 "add %[s3], %[t0], %[t1]\n\t"
-                 "add %[s3], %[s3], %[t3]\n\t"
-                 "add %[p], %[p], #16\n\t"
-                 "add %[s3], %[s3], %[next]\n\t"    // row y+3
-                 "cmp %[s0], #1020\n\t"
-                 "cmpls %[s1], #1020\n\t"
-                 "cmpls %[s2], #1020\n\t"
-                 "cmpls %[s3], #1020\n\t"
+                 FIRE_STEP_SUMS("0")
+                 "add %[s3], %[s3], %[next]\n\t"
+                 FIRE_STEP_CHECK
+                 "bhi 4f\n\t"
+                 FIRE_STEP_LOOKUPS("16")
+                 "stmia %[p], {%[s0], %[s1], %[s2], %[s3]}\n"
+                 "3:\n\t"
+                 FIRE_STEP_SUMS("16")
+                 "add %[p], %[p], #32\n\t"
+                 "add %[s3], %[s3], %[next]\n\t"
+                 FIRE_STEP_CHECK
                  "cmpls %[p], %[end]\n\t"
                  "bcc 1b\n\t"
                  "ldrlsb %[s0], [%[tab], %[s0]]\n\t" // the last step, unless a sum left the table
@@ -149,14 +178,18 @@ int spreadQuadsArm(Sint32* col, int steps, const Uint8* heats) {
                  "ldrlsb %[s2], [%[tab], %[s2]]\n\t"
                  "ldrlsb %[s3], [%[tab], %[s3]]\n\t"
                  "stmlsdb %[p], {%[s0], %[s1], %[s2], %[s3]}\n\t"
-                 "subhi %[p], %[p], #16"
+                 "subhi %[p], %[p], #16\n"
+                 "4:"
                  : [p] "+r"(p), [next] "+r"(next), [s0] "=&r"(s0), [s1] "=&r"(s1), [s2] "=&r"(s2),
                    [s3] "=&r"(s3), [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
-                 : [end] "r"(col + 4 * steps), [tab] "r"(heats), [l] "i"(-4 * FireEffect::kHeight),
-                   [r] "i"(4 * FireEffect::kHeight)
+                 : [end] "r"(col + 4 * steps), [steps] "r"(steps), [tab] "r"(heats),
+                   [l] "i"(-4 * FireEffect::kHeight), [r] "i"(4 * FireEffect::kHeight)
                  : "cc", "memory");
     return int(p - col);
 }
+#undef FIRE_STEP_SUMS
+#undef FIRE_STEP_LOOKUPS
+#undef FIRE_STEP_CHECK
 
 // Rows from .. h-3 of spreadColumn through the table; a sum past it (from
 // hand-set heats) is scaled as the other forms scale it.

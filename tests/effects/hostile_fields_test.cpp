@@ -126,7 +126,7 @@ TEST(FireFields, HandSetHeatsOutsideTheRangeScaleAsThePresetsScale) {
         int w, h, preset;
         Sint32 (*heat)(int x, int y);
     } cases[] = {
-        {"near_the_range", 12, 14, 6, [](int x, int y) { return Sint32((x * 7919 + y * 104729) % 1100 - 400); }},
+        {"near_the_range", 12, 18, 6, [](int x, int y) { return Sint32((x * 7919 + y * 104729) % 1100 - 400); }},
         {"wrapping_sums", 9, 17, 2,
          [](int x, int y) { return (x + 2 * y) % 5 == 0 ? INT_MAX - x : Sint32((x * 31 + y * 17) % 256); }},
         {"one_cell_far_out", 16, 240, 10, [](int x, int y) { return x == 7 && y == 100 ? -5000 : Sint32((x + y) % 256); }},
