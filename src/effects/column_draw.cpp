@@ -93,11 +93,12 @@ inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
 // before its use, so no load waits on the one before it (gcc puts every load
 // right before its use), and the row is one store-multiple. The columns are
 // addressed from the middle one, c, so that all eight offsets fit in a
-// load's 4095 bytes; OFF picks the row (0, or 4 for the next one). The
-// row's last two words are merged and stored by the caller, which has a
-// cycle to fill before the last lookup's result comes.
-#define COLUMN_DRAW_ROW(OFF)                                               \
-    "ldrb %[i0], [%[c], #%c[s0]+" OFF "]\n\t"                              \
+// load's 4095 bytes; OFF picks the row (0, 4, 8 or 12 for the ones below).
+// The row's first index load comes apart from the rest, so that it can fill
+// the cycle that the row above waits for its last lookup; the caller merges
+// and stores the row's last two words.
+#define COLUMN_DRAW_FIRST(OFF) "ldrb %[i0], [%[c], #%c[s0]+" OFF "]\n\t"
+#define COLUMN_DRAW_REST(OFF)                                              \
     "ldrb %[i1], [%[c], #%c[s1]+" OFF "]\n\t"                              \
     "ldrb %[i2], [%[c], #%c[s2]+" OFF "]\n\t"                              \
     "ldr r4, [%[pal], %[i0], lsl #2]\n\t"                                  \
@@ -116,29 +117,35 @@ inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
     "ldr r7, [%[pal], %[i0], lsl #2]\n\t"                                  \
     "orr r6, r6, %[i1], lsl #16\n\t"                                       \
     "ldr %[i2], [%[pal], %[i2], lsl #2]\n\t"
+// A row whose next one follows: that row's first index fills the wait.
+#define COLUMN_DRAW_ROW_THEN(OFF, NEXT)                                    \
+    COLUMN_DRAW_REST(OFF)                                                  \
+    COLUMN_DRAW_FIRST(NEXT)                                                \
+    "orr r7, r7, %[i2], lsl #16\n\t"                                       \
+    "stmia %[p], {r4, r5, r6, r7}\n\t"                                     \
+    "add %[p], %[p], %[pitch]\n\t"
 
-// Rows of eight columns, two rows a step so that the loop's compare and
-// branch come once for both: the second row's first index load fills the
-// first row's spare cycle. Step is the bytes from a cell to its right
-// neighbour; c is column 4's first cell.
+// Rows of eight columns, four rows a step so that the loop's compare and
+// branch come once for all four, then the rows left one at a time. Step is
+// the bytes from a cell to its right neighbour; c is column 4's first cell.
 template <int Step>
 void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* halves) {
-    static_assert(4 * Step + 4 <= 4095, "a load's offset");
+    static_assert(4 * Step + 12 <= 4095, "a load's offset");
     Uint32 i0, i1, i2; // index bytes, then the words they look up
-    if (rows >= 2) {
-        const Uint8* end = c + 4 * (rows & ~1);
-        asm volatile("1:\n\t"
-                     COLUMN_DRAW_ROW("0")
-                     "ldrb %[i0], [%[c], #%c[s0]+4]\n\t" // the second row's first index
-                     "orr r7, r7, %[i2], lsl #16\n\t"
-                     "stmia %[p], {r4, r5, r6, r7}\n\t"
-                     "add %[p], %[p], %[pitch]\n\t"
-                     COLUMN_DRAW_ROW("4")
-                     "add %[c], %[c], #8\n\t"
+    if (rows >= 4) {
+        const Uint8* end = c + 4 * (rows & ~3);
+        asm volatile(COLUMN_DRAW_FIRST("0")
+                     "1:\n\t"
+                     COLUMN_DRAW_ROW_THEN("0", "4")
+                     COLUMN_DRAW_ROW_THEN("4", "8")
+                     COLUMN_DRAW_ROW_THEN("8", "12")
+                     COLUMN_DRAW_REST("12")
+                     "add %[c], %[c], #16\n\t"
                      "orr r7, r7, %[i2], lsl #16\n\t"
                      "cmp %[c], %[end]\n\t"
                      "stmia %[p], {r4, r5, r6, r7}\n\t"
                      "add %[p], %[p], %[pitch]\n\t"
+                     "ldrneb %[i0], [%[c], #%c[s0]]\n\t" // the next step's first index
                      "bne 1b"
                      : [c] "+r"(c), [p] "+r"(p), [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
                      : [end] "r"(end), [pal] "r"(halves), [pitch] "r"(pitch), [s0] "i"(-4 * Step),
@@ -146,8 +153,9 @@ void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* 
                        [s6] "i"(2 * Step), [s7] "i"(3 * Step)
                      : "r4", "r5", "r6", "r7", "cc", "memory");
     }
-    if (rows & 1)
-        asm volatile(COLUMN_DRAW_ROW("0")
+    for (int y = rows & ~3; y < rows; ++y, c += 4, p += pitch)
+        asm volatile(COLUMN_DRAW_FIRST("0")
+                     COLUMN_DRAW_REST("0")
                      "orr r7, r7, %[i2], lsl #16\n\t"
                      "stmia %[p], {r4, r5, r6, r7}"
                      : [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
@@ -156,7 +164,9 @@ void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* 
                        [s7] "i"(3 * Step)
                      : "r4", "r5", "r6", "r7", "memory");
 }
-#undef COLUMN_DRAW_ROW
+#undef COLUMN_DRAW_FIRST
+#undef COLUMN_DRAW_REST
+#undef COLUMN_DRAW_ROW_THEN
 
 // Eight columns per pass, each row one store-multiple of four words (in
 // assembly when the stride is known), then pairs of columns, then the last
