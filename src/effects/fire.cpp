@@ -201,11 +201,31 @@ void spreadRowsTable(Sint32* col, const Sint32* left, const Sint32* right, int f
     }
 }
 
+// The last four rows of a full-height column: the two that the steps leave
+// and the two that wrap, all through the table when every sum fits (false:
+// none done). Four rows in one go cost a third of the row loop and
+// spreadWrappedRows' multiplies.
+bool spreadLastRowsTable(Sint32* col, const Sint32* left, const Sint32* right, const Uint8* heats) {
+    constexpr int h = FireEffect::kHeight;
+    static_assert((h - 2) % 4 == 2, "two rows past the steps");
+    const Uint32 s0 = Uint32(col[h - 3]) + Uint32(left[h - 3]) + Uint32(right[h - 3]) + Uint32(col[h - 2]);
+    const Uint32 s1 = Uint32(col[h - 2]) + Uint32(left[h - 2]) + Uint32(right[h - 2]) + Uint32(col[h - 1]);
+    const Uint32 s2 = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]) + Uint32(col[0]);
+    const Uint32 s3 = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    if (std::max(std::max(s0, s1), std::max(s2, s3)) >= Uint32(kFireSums)) return false;
+    col[h - 4] = heats[s0];
+    col[h - 3] = heats[s1];
+    col[h - 2] = heats[s2]; // the wrapped rows read rows 0 and 1 renewed, as spreadWrappedRows does
+    col[h - 1] = heats[s3];
+    return true;
+}
+
 // spreadColumn on the handheld; beside: left and right are the columns next
 // to col in the field (every column but the two edges).
 void spreadColumnArm(Sint32* col, const Sint32* left, const Sint32* right, int h, bool beside, const Uint8* heats,
                      Uint32 factor, int shift) {
     const int from = beside ? spreadQuadsArm(col, (h - 2) / 4, heats) : 0;
+    if (h == FireEffect::kHeight && from == h - 4 && spreadLastRowsTable(col, left, right, heats)) return;
     spreadRowsTable(col, left, right, from, h, heats, factor, shift);
     spreadWrappedRows(col, left, right, h, factor, shift);
 }

@@ -130,6 +130,8 @@ TEST(FireFields, HandSetHeatsOutsideTheRangeScaleAsThePresetsScale) {
         {"wrapping_sums", 9, 17, 2,
          [](int x, int y) { return (x + 2 * y) % 5 == 0 ? INT_MAX - x : Sint32((x * 31 + y * 17) % 256); }},
         {"one_cell_far_out", 16, 240, 10, [](int x, int y) { return x == 7 && y == 100 ? -5000 : Sint32((x + y) % 256); }},
+        {"far_out_in_the_last_rows", 16, 240, 5,
+         [](int x, int y) { return x == 9 && y == 237 ? INT_MIN : Sint32((x * 3 + y) % 256); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
