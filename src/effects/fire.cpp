@@ -81,8 +81,9 @@ inline void spreadWrappedRows(Sint32* col, const Sint32* left, const Sint32* rig
 #ifdef EFFECTS_ARM
 // One step's four sums (rows y .. y+3, y = OFF / 4 rows past p) into
 // s0..s3 for spreadQuadsArm, from left[y+1] and right[y+1] already in t0
-// and t1 and col[y+1] in next, which it leaves holding col[y+5]. Each load
-// comes two instructions or more before its use.
+// and t1 and col[y+1] in next. It loads col[y+5] into next last, and the
+// caller adds it to s3 an instruction later, when the load has come. Each
+// load comes two instructions or more before its use.
 #define FIRE_STEP_SUMS(OFF)                                                \
     "ldr %[t2], [%[p], #" OFF "+8]\n\t"          /* col[y+2] */            \
     "add %[s0], %[t0], %[t1]\n\t"                                         \
@@ -203,7 +204,7 @@ void spreadRowsTable(Sint32* col, const Sint32* left, const Sint32* right, int f
 
 // The last four rows of a full-height column: the two that the steps leave
 // and the two that wrap, all through the table when every sum fits (false:
-// none done). Four rows in one go cost a third of the row loop and
+// none done): in one go, without the row loop's overhead or
 // spreadWrappedRows' multiplies.
 bool spreadLastRowsTable(Sint32* col, const Sint32* left, const Sint32* right, const Uint8* heats) {
     constexpr int h = FireEffect::kHeight;
