@@ -88,51 +88,85 @@ inline void storeFourWords(Uint8* p, Uint32 a, Uint32 b, Uint32 c, Uint32 d) {
     asm volatile("stmia %0, {%1, %2, %3, %4}" : : "r"(p), "r"(r4), "r"(r5), "r"(r6), "r"(r7) : "memory");
 }
 
-// Rows of eight columns as the ARM9 runs them best: each index byte is
+// One row of eight columns as the ARM9 runs it best: each index byte is
 // loaded two or three instructions before its lookup and each looked-up word
 // before its use, so no load waits on the one before it (gcc puts every load
-// right before its use), and a row is one store-multiple. Step is the bytes
-// from a cell to its right neighbour; the last three columns are addressed
-// from a second pointer, as a load's offset stops at 4095.
+// right before its use), and the row is one store-multiple. The columns are
+// addressed from the middle one, c, so that all eight offsets fit in a
+// load's 4095 bytes; OFF picks the row (0, 4, 8 or 12 for the ones below).
+// The row's first index load comes apart from the rest, so that it can fill
+// the cycle that the row above waits for its last lookup; the caller merges
+// and stores the row's last two words.
+#define COLUMN_DRAW_FIRST(OFF) "ldrb %[i0], [%[c], #%c[s0]+" OFF "]\n\t"
+#define COLUMN_DRAW_REST(OFF)                                              \
+    "ldrb %[i1], [%[c], #%c[s1]+" OFF "]\n\t"                              \
+    "ldrb %[i2], [%[c], #%c[s2]+" OFF "]\n\t"                              \
+    "ldr r4, [%[pal], %[i0], lsl #2]\n\t"                                  \
+    "ldrb %[i0], [%[c], #%c[s3]+" OFF "]\n\t"                              \
+    "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"                               \
+    "ldr r5, [%[pal], %[i2], lsl #2]\n\t"                                  \
+    "ldrb %[i2], [%[c], #" OFF "]\n\t"                                     \
+    "orr r4, r4, %[i1], lsl #16\n\t"                                       \
+    "ldr %[i0], [%[pal], %[i0], lsl #2]\n\t"                               \
+    "ldrb %[i1], [%[c], #%c[s5]+" OFF "]\n\t"                              \
+    "orr r5, r5, %[i0], lsl #16\n\t"                                       \
+    "ldr r6, [%[pal], %[i2], lsl #2]\n\t"                                  \
+    "ldrb %[i0], [%[c], #%c[s6]+" OFF "]\n\t"                              \
+    "ldrb %[i2], [%[c], #%c[s7]+" OFF "]\n\t"                              \
+    "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"                               \
+    "ldr r7, [%[pal], %[i0], lsl #2]\n\t"                                  \
+    "orr r6, r6, %[i1], lsl #16\n\t"                                       \
+    "ldr %[i2], [%[pal], %[i2], lsl #2]\n\t"
+// A row whose next one follows: that row's first index fills the wait.
+#define COLUMN_DRAW_ROW_THEN(OFF, NEXT)                                    \
+    COLUMN_DRAW_REST(OFF)                                                  \
+    COLUMN_DRAW_FIRST(NEXT)                                                \
+    "orr r7, r7, %[i2], lsl #16\n\t"                                       \
+    "stmia %[p], {r4, r5, r6, r7}\n\t"                                     \
+    "add %[p], %[p], %[pitch]\n\t"
+
+// Rows of eight columns, four rows a step so that the loop's compare and
+// branch come once for all four, then the rows left one at a time. Step is
+// the bytes from a cell to its right neighbour; c is column 4's first cell.
 template <int Step>
 void drawEightRows(Uint8* p, int pitch, int rows, const Uint8* c, const Uint32* halves) {
-    static_assert(4 * Step <= 4095, "a load's offset");
-    if (rows <= 0) return;
-    const Uint8* right = c + 5 * Step;
-    const Uint8* end = c + 4 * rows;
+    static_assert(4 * Step + 12 <= 4095, "a load's offset");
     Uint32 i0, i1, i2; // index bytes, then the words they look up
-    asm volatile("1:\n\t"
-                 "ldrb %[i0], [%[c]]\n\t"
-                 "ldrb %[i1], [%[c], %[s1]]\n\t"
-                 "ldrb %[i2], [%[c], %[s2]]\n\t"
-                 "ldr r4, [%[pal], %[i0], lsl #2]\n\t"
-                 "ldrb %[i0], [%[c], %[s3]]\n\t"
-                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
-                 "ldr r5, [%[pal], %[i2], lsl #2]\n\t"
-                 "ldrb %[i2], [%[c], %[s4]]\n\t"
-                 "orr r4, r4, %[i1], lsl #16\n\t"
-                 "ldr %[i0], [%[pal], %[i0], lsl #2]\n\t"
-                 "ldrb %[i1], [%[r]]\n\t"
-                 "orr r5, r5, %[i0], lsl #16\n\t"
-                 "ldr r6, [%[pal], %[i2], lsl #2]\n\t"
-                 "ldrb %[i0], [%[r], %[s1]]\n\t"
-                 "ldrb %[i2], [%[r], %[s2]]\n\t"
-                 "ldr %[i1], [%[pal], %[i1], lsl #2]\n\t"
-                 "add %[c], %[c], #4\n\t"
-                 "ldr r7, [%[pal], %[i0], lsl #2]\n\t"
-                 "orr r6, r6, %[i1], lsl #16\n\t"
-                 "ldr %[i2], [%[pal], %[i2], lsl #2]\n\t"
-                 "add %[r], %[r], #4\n\t"
-                 "cmp %[c], %[end]\n\t"
-                 "orr r7, r7, %[i2], lsl #16\n\t"
-                 "stmia %[p], {r4, r5, r6, r7}\n\t"
-                 "add %[p], %[p], %[pitch]\n\t"
-                 "bne 1b"
-                 : [c] "+r"(c), [r] "+r"(right), [p] "+r"(p), [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
-                 : [end] "r"(end), [pal] "r"(halves), [pitch] "r"(pitch), [s1] "i"(Step), [s2] "i"(2 * Step),
-                   [s3] "i"(3 * Step), [s4] "i"(4 * Step)
-                 : "r4", "r5", "r6", "r7", "cc", "memory");
+    if (rows >= 4) {
+        const Uint8* end = c + 4 * (rows & ~3);
+        asm volatile(COLUMN_DRAW_FIRST("0")
+                     "1:\n\t"
+                     COLUMN_DRAW_ROW_THEN("0", "4")
+                     COLUMN_DRAW_ROW_THEN("4", "8")
+                     COLUMN_DRAW_ROW_THEN("8", "12")
+                     COLUMN_DRAW_REST("12")
+                     "add %[c], %[c], #16\n\t"
+                     "orr r7, r7, %[i2], lsl #16\n\t"
+                     "cmp %[c], %[end]\n\t"
+                     "stmia %[p], {r4, r5, r6, r7}\n\t"
+                     "add %[p], %[p], %[pitch]\n\t"
+                     "ldrneb %[i0], [%[c], #%c[s0]]\n\t" // the next step's first index
+                     "bne 1b"
+                     : [c] "+r"(c), [p] "+r"(p), [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
+                     : [end] "r"(end), [pal] "r"(halves), [pitch] "r"(pitch), [s0] "i"(-4 * Step),
+                       [s1] "i"(-3 * Step), [s2] "i"(-2 * Step), [s3] "i"(-Step), [s5] "i"(Step),
+                       [s6] "i"(2 * Step), [s7] "i"(3 * Step)
+                     : "r4", "r5", "r6", "r7", "cc", "memory");
+    }
+    for (int y = rows & ~3; y < rows; ++y, c += 4, p += pitch)
+        asm volatile(COLUMN_DRAW_FIRST("0")
+                     COLUMN_DRAW_REST("0")
+                     "orr r7, r7, %[i2], lsl #16\n\t"
+                     "stmia %[p], {r4, r5, r6, r7}"
+                     : [i0] "=&r"(i0), [i1] "=&r"(i1), [i2] "=&r"(i2)
+                     : [c] "r"(c), [p] "r"(p), [pal] "r"(halves), [s0] "i"(-4 * Step), [s1] "i"(-3 * Step),
+                       [s2] "i"(-2 * Step), [s3] "i"(-Step), [s5] "i"(Step), [s6] "i"(2 * Step),
+                       [s7] "i"(3 * Step)
+                     : "r4", "r5", "r6", "r7", "memory");
 }
+#undef COLUMN_DRAW_FIRST
+#undef COLUMN_DRAW_REST
+#undef COLUMN_DRAW_ROW_THEN
 
 // Eight columns per pass, each row one store-multiple of four words (in
 // assembly when the stride is known), then pairs of columns, then the last
@@ -148,7 +182,8 @@ void drawPairs(Uint8* dst, int pitch, int columns, int rows, const Sint32* field
     if (Stride)
         for (; x + 8 <= columns; x += 8)
             drawEightRows<4 * Stride>(dst + x * 2, pitch, rows,
-                                      reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte, halves);
+                                      reinterpret_cast<const Uint8*>(field + (x + 4) * stride) + kLowByte,
+                                      halves);
     for (; x + 8 <= columns; x += 8) {
         const Uint8* c = reinterpret_cast<const Uint8*>(field + x * stride) + kLowByte;
         Uint8* p = dst + x * 2;

@@ -47,6 +47,12 @@ bool findScale(Sint32 m, Sint32 d, Uint32& factor, int& shift) {
     return false;
 }
 
+// Entry s: (s * factor) >> shift, the quotient findScale has checked exact for every sum.
+void fillSumHeats(Uint32 factor, int shift, Uint8 (&heats)[kFireSums]) {
+    static_assert(kFireSums == kMaxSum + 1, "one entry a sum");
+    for (Uint32 s = 0; s <= kMaxSum; ++s) heats[s] = Uint8((s * factor) >> shift);
+}
+
 // The last two rows of a column, which wrap to rows 0 and 1 that this column
 // has already renewed: the same in every form of the spread.
 inline void spreadWrappedRows(Sint32* col, const Sint32* left, const Sint32* right, int h, Uint32 factor,
@@ -60,8 +66,9 @@ inline void spreadWrappedRows(Sint32* col, const Sint32* left, const Sint32* rig
 // One column of the spread for a field at least 3 rows high. Rows 0..h-3 read
 // only the old cells below them in this column and the right one, and the new
 // left column, so that loop carries no dependence and vectorises. The last two
-// rows wrap to rows 0 and 1, which this column has already renewed.
-void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
+// rows wrap to rows 0 and 1, which this column has already renewed. The
+// handheld's form of its own (spreadColumnArm) leaves it unused there.
+[[maybe_unused]] void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
                   const Sint32* __restrict right, int h, Uint32 factor, int shift) {
     for (int y = 0; y < h - 2; ++y) {
         const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) +
@@ -72,75 +79,157 @@ void spreadColumn(Sint32* __restrict col, const Sint32* __restrict left,
 }
 
 #ifdef EFFECTS_ARM
-// spreadColumn two rows a step, for the ARM9's pipeline: each column's two
-// cells come in one load-multiple, the cell below stays in a register from
-// the step before, and the sum is the multiply's second operand, whose size
-// (at most 10 bits) ends the multiply early. The registers are named because
-// a load-multiple fills them in the order of their numbers. The shift is an
-// immediate or a register (%[sh] prints as either); a shift by a register
-// costs the ARM9 a cycle more.
-#define FIRE_SPREAD_PAIRS                                                   \
-    "1:\n\t"                                                                \
-    "ldmia %[l]!, {r4, r5}\n\t"      /* left[y+1], left[y+2] */             \
-    "ldmia %[r]!, {r6, r7}\n\t"      /* right[y+1], right[y+2] */           \
-    "add r4, r4, %[next]\n\t"        /* + col[y+1] */                       \
-    "add r4, r4, r6\n\t"                                                    \
-    "ldmia %[below]!, {r8, %[next]}\n\t" /* col[y+2], col[y+3] */           \
-    "add r5, r5, r7\n\t"                                                    \
-    "add r4, r4, r8\n\t"             /* the sum for row y */                \
-    "mul r6, %[f], r4\n\t"                                                  \
-    "add r5, r5, r8\n\t"                                                    \
-    "add r5, r5, %[next]\n\t"        /* the sum for row y+1 */              \
-    "mul r7, %[f], r5\n\t"                                                  \
-    "mov r6, r6, lsr %[sh]\n\t"                                             \
-    "str r6, [%[below], #-16]\n\t"                                          \
-    "mov r7, r7, lsr %[sh]\n\t"                                             \
-    "str r7, [%[below], #-12]\n\t"                                          \
-    "cmp %[below], %[end]\n\t"                                              \
-    "bne 1b"
+// One step's four sums (rows y .. y+3, y = OFF / 4 rows past p) into
+// s0..s3 for spreadQuadsArm, from left[y+1] and right[y+1] already in t0
+// and t1 and col[y+1] in next. It loads col[y+5] into next last, and the
+// caller adds it to s3 an instruction later, when the load has come. Each
+// load comes two instructions or more before its use.
+#define FIRE_STEP_SUMS(OFF)                                                \
+    "ldr %[t2], [%[p], #" OFF "+8]\n\t"          /* col[y+2] */            \
+    "add %[s0], %[t0], %[t1]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[l]+" OFF "+8]\n\t"                              \
+    "add %[s0], %[s0], %[next]\n\t"                                       \
+    "ldr %[t0], [%[p], #%c[r]+" OFF "+8]\n\t"                              \
+    "add %[s0], %[s0], %[t2]\n\t"                /* the sum for row y */   \
+    "ldr %[t1], [%[p], #" OFF "+12]\n\t"                                   \
+    "add %[s1], %[t2], %[t3]\n\t"                                         \
+    "ldr %[t2], [%[p], #%c[l]+" OFF "+12]\n\t"                             \
+    "add %[s1], %[s1], %[t0]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[r]+" OFF "+12]\n\t"                             \
+    "add %[s1], %[s1], %[t1]\n\t"                /* row y+1 */             \
+    "ldr %[t0], [%[p], #" OFF "+16]\n\t"                                   \
+    "add %[s2], %[t1], %[t2]\n\t"                                         \
+    "ldr %[t1], [%[p], #%c[l]+" OFF "+16]\n\t"                             \
+    "add %[s2], %[s2], %[t3]\n\t"                                         \
+    "ldr %[t3], [%[p], #%c[r]+" OFF "+16]\n\t"                             \
+    "add %[s2], %[s2], %[t0]\n\t"                /* row y+2 */             \
+    "ldr %[next], [%[p], #" OFF "+20]\n\t"                                 \
+    "add %[s3], %[t0], %[t1]\n\t"                                         \
+    "add %[s3], %[s3], %[t3]\n\t"
 
-// Rows 0 .. 2*pairs-1 of a column; Shift 0: the shift from a register.
-template <int Shift>
-void spreadPairsArm(Sint32* col, const Sint32* left, const Sint32* right, int pairs, Uint32 factor, int shift) {
-    register const Sint32* l asm("r0") = left + 1;
-    register const Sint32* r asm("r1") = right + 1;
-    register Sint32* below asm("r2") = col + 2; // two rows under the next cell written
-    register Sint32* end asm("r3") = col + 2 + 2 * pairs;
-    register Uint32 f asm("r10") = factor;
-    register Uint32 next asm("r9") = Uint32(col[1]);
-    if constexpr (Shift != 0)
-        asm volatile(FIRE_SPREAD_PAIRS
-                     : [l] "+r"(l), [r] "+r"(r), [below] "+r"(below), [next] "+r"(next)
-                     : [end] "r"(end), [f] "r"(f), [sh] "i"(Shift)
-                     : "r4", "r5", "r6", "r7", "r8", "cc", "memory");
-    else
-        asm volatile(FIRE_SPREAD_PAIRS
-                     : [l] "+r"(l), [r] "+r"(r), [below] "+r"(below), [next] "+r"(next)
-                     : [end] "r"(end), [f] "r"(f), [sh] "r"(Uint32(shift))
-                     : "r4", "r5", "r6", "r7", "r8", "cc", "memory");
+// The step's new heats, looked up once the compares have passed its sums,
+// and the next step's left[y+1] and right[y+1] (OFF as above) loaded while
+// the byte loads finish.
+#define FIRE_STEP_LOOKUPS(OFF)                                             \
+    "ldrb %[s0], [%[tab], %[s0]]\n\t"                                     \
+    "ldrb %[s1], [%[tab], %[s1]]\n\t"                                     \
+    "ldrb %[s2], [%[tab], %[s2]]\n\t"                                     \
+    "ldrb %[s3], [%[tab], %[s3]]\n\t"                                     \
+    "ldr %[t0], [%[p], #%c[l]+" OFF "+4]\n\t"                              \
+    "ldr %[t1], [%[p], #%c[r]+" OFF "+4]\n\t"
+
+// Whether the step's sums are all within the table: LS when they are.
+#define FIRE_STEP_CHECK                                                    \
+    "cmp %[s0], #1020\n\t"                                                \
+    "cmpls %[s1], #1020\n\t"                                              \
+    "cmpls %[s2], #1020\n\t"                                              \
+    "cmpls %[s3], #1020\n\t"
+
+// Rows 0 .. 4*steps-1 of spreadColumn for a column whose neighbours lie one
+// column stride either side of it, for the ARM9's pipeline. The new heat is
+// a byte of sumHeats, one load in place of a multiply and a shift; the
+// table's 1 KB stays in the D-cache beside the three columns. The
+// neighbours are addressed from the column's own pointer (a stride is 960
+// bytes, within a load's offset), which leaves registers for the sums. A
+// step is four rows, each step's lookups and its store-multiple run among
+// the next step's loads, so that no instruction waits for a load (a byte's
+// result comes two cycles late, a word's one), and the loop takes two steps
+// (entered at the second for an odd count), so its compare and branch come
+// once for eight rows. A sum is looked up only once the compares have found
+// it within the table; the second step's chain of compares also ends the
+// loop, its carry clear only while every sum fits and rows are left. Sums
+// leave the table only for hand-set heats outside 0..255; returns the first
+// row not renewed, where the caller goes on.
+int spreadQuadsArm(Sint32* col, int steps, const Uint8* heats) {
+    static_assert(4 * FireEffect::kHeight + 36 <= 4095, "a load's offset");
+    static_assert(kFireSums - 1 == 1020, "the compares' immediate");
+    if (steps <= 0) return 0;
+    register Uint32 s0 asm("r4");
+    register Uint32 s1 asm("r5");
+    register Uint32 s2 asm("r6");
+    register Uint32 s3 asm("r7"); // a store-multiple takes its registers in the order of their numbers
+    Sint32* p = col;              // the first of the loop's eight rows
+    Uint32 next = Uint32(col[1]); // the cell below the step's first row
+    Uint32 t0, t1, t2, t3;
+    asm volatile("ldr %[t0], [%[p], #%c[l]+4]\n\t"
+                 "ldr %[t1], [%[p], #%c[r]+4]\n\t"
+                 "tst %[steps], #1\n\t"
+                 "subne %[p], %[p], #16\n\t" // the second step's rows are the first ones
+                 "bne 3f\n\t"
+                 "b 2f\n"
+                 "1:\n\t"
+                 FIRE_STEP_LOOKUPS("0")
+                 "stmdb %[p], {%[s0], %[s1], %[s2], %[s3]}\n"
+                 "2:\n\t"
+                 FIRE_STEP_SUMS("0")
+                 "add %[s3], %[s3], %[next]\n\t"
+                 FIRE_STEP_CHECK
+                 "bhi 4f\n\t"
+                 FIRE_STEP_LOOKUPS("16")
+                 "stmia %[p], {%[s0], %[s1], %[s2], %[s3]}\n"
+                 "3:\n\t"
+                 FIRE_STEP_SUMS("16")
+                 "add %[p], %[p], #32\n\t"
+                 "add %[s3], %[s3], %[next]\n\t"
+                 FIRE_STEP_CHECK
+                 "cmpls %[p], %[end]\n\t"
+                 "bcc 1b\n\t"
+                 "ldrlsb %[s0], [%[tab], %[s0]]\n\t" // the last step, unless a sum left the table
+                 "ldrlsb %[s1], [%[tab], %[s1]]\n\t"
+                 "ldrlsb %[s2], [%[tab], %[s2]]\n\t"
+                 "ldrlsb %[s3], [%[tab], %[s3]]\n\t"
+                 "stmlsdb %[p], {%[s0], %[s1], %[s2], %[s3]}\n\t"
+                 "subhi %[p], %[p], #16\n"
+                 "4:"
+                 : [p] "+r"(p), [next] "+r"(next), [s0] "=&r"(s0), [s1] "=&r"(s1), [s2] "=&r"(s2),
+                   [s3] "=&r"(s3), [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)
+                 : [end] "r"(col + 4 * steps), [steps] "r"(steps), [tab] "r"(heats),
+                   [l] "i"(-4 * FireEffect::kHeight), [r] "i"(4 * FireEffect::kHeight)
+                 : "cc", "memory");
+    return int(p - col);
+}
+#undef FIRE_STEP_SUMS
+#undef FIRE_STEP_LOOKUPS
+#undef FIRE_STEP_CHECK
+
+// Rows from .. h-3 of spreadColumn through the table; a sum past it (from
+// hand-set heats) is scaled as the other forms scale it.
+void spreadRowsTable(Sint32* col, const Sint32* left, const Sint32* right, int from, int h, const Uint8* heats,
+                     Uint32 factor, int shift) {
+    for (int y = from; y < h - 2; ++y) {
+        const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
+        col[y] = s < Uint32(kFireSums) ? heats[s] : Sint32((s * factor) >> shift);
+    }
 }
 
-void spreadColumnArm(Sint32* col, const Sint32* left, const Sint32* right, int h, Uint32 factor, int shift) {
-    const int pairs = (h - 2) / 2;
-    if (pairs > 0) {
-        switch (shift) { // the presets' shifts, as findScale finds them
-        case 2: spreadPairsArm<2>(col, left, right, pairs, factor, shift); break;
-        case 10: spreadPairsArm<10>(col, left, right, pairs, factor, shift); break;
-        case 13: spreadPairsArm<13>(col, left, right, pairs, factor, shift); break;
-        case 14: spreadPairsArm<14>(col, left, right, pairs, factor, shift); break;
-        case 16: spreadPairsArm<16>(col, left, right, pairs, factor, shift); break;
-        case 17: spreadPairsArm<17>(col, left, right, pairs, factor, shift); break;
-        case 18: spreadPairsArm<18>(col, left, right, pairs, factor, shift); break;
-        default: spreadPairsArm<0>(col, left, right, pairs, factor, shift); break;
-        }
-    }
-    for (int y = 2 * pairs; y < h - 2; ++y) {
-        const Uint32 s = Uint32(col[y + 1]) + Uint32(left[y + 1]) + Uint32(right[y + 1]) + Uint32(col[y + 2]);
-        col[y] = Sint32((s * factor) >> shift);
-    }
+// The last four rows of a full-height column: the two that the steps leave
+// and the two that wrap, all through the table when every sum fits (false:
+// none done): in one go, without the row loop's overhead or
+// spreadWrappedRows' multiplies.
+bool spreadLastRowsTable(Sint32* col, const Sint32* left, const Sint32* right, const Uint8* heats) {
+    constexpr int h = FireEffect::kHeight;
+    static_assert((h - 2) % 4 == 2, "two rows past the steps");
+    const Uint32 s0 = Uint32(col[h - 3]) + Uint32(left[h - 3]) + Uint32(right[h - 3]) + Uint32(col[h - 2]);
+    const Uint32 s1 = Uint32(col[h - 2]) + Uint32(left[h - 2]) + Uint32(right[h - 2]) + Uint32(col[h - 1]);
+    const Uint32 s2 = Uint32(col[h - 1]) + Uint32(left[h - 1]) + Uint32(right[h - 1]) + Uint32(col[0]);
+    const Uint32 s3 = Uint32(col[0]) + Uint32(left[0]) + Uint32(right[0]) + Uint32(col[1]);
+    if (std::max(std::max(s0, s1), std::max(s2, s3)) >= Uint32(kFireSums)) return false;
+    col[h - 4] = heats[s0];
+    col[h - 3] = heats[s1];
+    col[h - 2] = heats[s2]; // the wrapped rows read rows 0 and 1 renewed, as spreadWrappedRows does
+    col[h - 1] = heats[s3];
+    return true;
+}
+
+// spreadColumn on the handheld; beside: left and right are the columns next
+// to col in the field (every column but the two edges).
+void spreadColumnArm(Sint32* col, const Sint32* left, const Sint32* right, int h, bool beside, const Uint8* heats,
+                     Uint32 factor, int shift) {
+    const int from = beside ? spreadQuadsArm(col, (h - 2) / 4, heats) : 0;
+    if (h == FireEffect::kHeight && from == h - 4 && spreadLastRowsTable(col, left, right, heats)) return;
+    spreadRowsTable(col, left, right, from, h, heats, factor, shift);
     spreadWrappedRows(col, left, right, h, factor, shift);
 }
-#undef FIRE_SPREAD_PAIRS
 #endif
 #ifdef EFFECTS_WIDE
 // GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised reads.
@@ -192,6 +281,14 @@ EFFECTS_AVX2_TARGET void spreadColumnAvx2(Sint32* col, const Sint32* left, const
 
 } // namespace
 
+bool fireSumHeats(Sint32 multiplier, Sint32 divisor, Uint8 (&heats)[kFireSums]) {
+    Uint32 factor;
+    int shift;
+    if (!findScale(multiplier, divisor, factor, shift)) return false;
+    fillSumHeats(factor, shift, heats);
+    return true;
+}
+
 FireEffect::FireEffect() : multiplier(128), divisor(513), heat() {}
 
 void FireEffect::setPreset(int preset) {
@@ -233,6 +330,9 @@ bool FireEffect::prepareScale() {
         scaledMultiplier = multiplier;
         scaledDivisor = divisor;
         scaleExact = findScale(multiplier, divisor, scaleFactor, scaleShift);
+#ifdef EFFECTS_ARM
+        if (scaleExact) fillSumHeats(scaleFactor, scaleShift, sumHeats);
+#endif
     }
     return scaleExact;
 }
@@ -257,9 +357,8 @@ void FireEffect::spreadPlain(int w, int h) {
 // it is drawn while still in cache, a few columns at a time.
 void FireEffect::spreadAndDrawFast(int w, int h) {
     const ColumnPalette colours(reinterpret_cast<const Uint32*>(palette)); // same bits as the Sint32 entries
+#ifndef EFFECTS_ARM
     auto spread = spreadColumn;
-#ifdef EFFECTS_ARM
-    spread = spreadColumnArm;
 #endif
 #ifdef EFFECTS_WIDE
     if (effectsLevel() == EffectsLevel::Avx512) spread = spreadColumnWide;
@@ -269,8 +368,13 @@ void FireEffect::spreadAndDrawFast(int w, int h) {
     for (int x = 0; x < w; ++x) {
         const int left = x == 0 ? w - 1 : x - 1;  // column w-1 still holds the last step (and the seed)
         const int right = x == w - 1 ? 0 : x + 1; // column 0 already holds this step
+#ifdef EFFECTS_ARM
+        spreadColumnArm(heat + x * kHeight, heat + left * kHeight, heat + right * kHeight, h,
+                        x == left + 1 && x == right - 1, sumHeats, scaleFactor, scaleShift);
+#else
         spread(heat + x * kHeight, heat + left * kHeight, heat + right * kHeight, h, scaleFactor,
                scaleShift);
+#endif
         if (x + 1 - drawn == kColumnDrawGroup || x + 1 == w) {
             drawColumns(target, drawn, 0, x + 1 - drawn, h, heat + drawn * kHeight, kHeight, colours);
             drawn = x + 1;

@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include "fire_scale.h"
+
 class FireEffect {
 public:
     static constexpr int kWidth = 320;  // the heat field's size, whatever the target's
@@ -60,6 +62,9 @@ private:
     Uint32 scaleFactor = 0;
     int scaleShift = 0;
     bool scaleExact = false;
+    // The same quotient for every such sum, looked up where a load is cheaper
+    // than the multiply (the handheld); made with the factor and shift.
+    Uint8 sumHeats[kFireSums] = {};
 };
 
 #endif

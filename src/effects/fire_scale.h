@@ -16,4 +16,12 @@ inline Sint32 fireScale(Sint64 sum, Sint32 multiplier, Sint32 divisor) {
     return Sint32(Uint32(whole + Uint64(r * multiplier / divisor)));
 }
 
+// The fast spread's new heat for each sum of four heats 0..255 (s = 0 ..
+// kFireSums - 1): entry s is s * multiplier / divisor, found as the column
+// forms find it, by a factor and a shift checked exact for every such sum.
+// False, and the table as it was, when the pair has no such factor and
+// shift (or lets a heat leave 0..255): then the spread takes the plain form.
+constexpr int kFireSums = 4 * 255 + 1;
+bool fireSumHeats(Sint32 multiplier, Sint32 divisor, Uint8 (&heats)[kFireSums]);
+
 #endif

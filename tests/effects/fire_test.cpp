@@ -1,9 +1,11 @@
 // The fire: construction, presets, the seed formula, the in-place spread's wrap reads, drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,34 @@ TEST(Fire, PresetNumbersOutsideTheTableChangeNothing) {
         f->setPreset(preset);
         EXPECT_EQ(f->multiplier, 128);
         EXPECT_EQ(f->divisor, 520);
+    }
+}
+
+// The table the handheld's spread looks its new heats up in.
+TEST(Fire, SumTableHoldsTheQuotientOfEverySumForEveryPreset) {
+    for (int preset = 0; preset <= 10; ++preset) {
+        SCOPED_TRACE(preset);
+        auto f = std::make_unique<FireEffect>();
+        f->setPreset(preset);
+        Uint8 heats[kFireSums];
+        ASSERT_TRUE(fireSumHeats(f->multiplier, f->divisor, heats));
+        for (int s = 0; s < kFireSums; ++s) ASSERT_EQ(heats[s], s * f->multiplier / f->divisor) << "sum " << s;
+    }
+}
+
+TEST(Fire, SumTableIsRefusedForPairsWithoutAnExactScale) {
+    struct Case {
+        const char* name;
+        Sint32 multiplier, divisor;
+    } cases[] = {
+        {"heat_past_255", 5, 19}, {"negative_divisor", 7, -3}, {"negative_multiplier", -1, 9}, {"divisor_0", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Uint8 heats[kFireSums];
+        std::fill(std::begin(heats), std::end(heats), Uint8(77));
+        EXPECT_FALSE(fireSumHeats(c.multiplier, c.divisor, heats));
+        for (Uint8 h : heats) ASSERT_EQ(h, 77); // untouched
     }
 }
 

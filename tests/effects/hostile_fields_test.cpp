@@ -100,6 +100,71 @@ TEST(FireFields, HandSetPairsScaleWithoutOverflow) {
     }
 }
 
+// The fast forms' quotient for a preset pair: the smallest shift whose
+// rounded-up factor is exact for every sum of heats 0..255, applied to any
+// sum as the forms apply it (32-bit wrap).
+struct SumScale {
+    Uint32 factor = 0;
+    int shift = 0;
+};
+SumScale sumScaleOf(Sint32 m, Sint32 d) {
+    for (int k = 1; k < 32; ++k) {
+        const Uint64 f = ((Uint64(m) << k) + Uint64(d) - 1) / Uint64(d);
+        bool exact = true;
+        for (Uint32 s = 0; s <= 1020 && exact; ++s) exact = (s * Uint32(f)) >> k == s * Uint32(m) / Uint32(d);
+        if (exact) return {Uint32(f), k};
+    }
+    return {};
+}
+
+// Hand-set heats outside 0..255 with a preset pair: sums inside and outside
+// 0..1020 side by side, some wrapping past 32 bits. Each form scales every
+// sum alike, whether it looks sums up in a table or multiplies.
+TEST(FireFields, HandSetHeatsOutsideTheRangeScaleAsThePresetsScale) {
+    struct Case {
+        const char* name;
+        int w, h, preset;
+        Sint32 (*heat)(int x, int y);
+    } cases[] = {
+        {"near_the_range", 12, 18, 6, [](int x, int y) { return Sint32((x * 7919 + y * 104729) % 1100 - 400); }},
+        {"wrapping_sums", 9, 17, 2,
+         [](int x, int y) { return (x + 2 * y) % 5 == 0 ? INT_MAX - x : Sint32((x * 31 + y * 17) % 256); }},
+        {"one_cell_far_out", 16, 240, 10, [](int x, int y) { return x == 7 && y == 100 ? -5000 : Sint32((x + y) % 256); }},
+        {"far_out_in_the_last_rows", 16, 240, 5,
+         [](int x, int y) { return x == 9 && y == 237 ? INT_MIN : Sint32((x * 3 + y) % 256); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr target = makeSurface(c.w, c.h, 16);
+        auto f = std::make_unique<FireEffect>();
+        f->target = target.get();
+        f->setPreset(c.preset);
+        const SumScale scale = sumScaleOf(f->multiplier, f->divisor);
+        ASSERT_NE(scale.shift, 0);
+        for (int x = 0; x < c.w; ++x)
+            for (int y = 0; y < c.h; ++y) f->heat[x * FireEffect::kHeight + y] = c.heat(x, y);
+        for (int step = 0; step < 3; ++step) {
+            auto expected = std::make_unique<FireEffect>(*f);
+            std::srand(11 + step);
+            for (int x = 0; x < c.w; ++x)
+                expected->heat[x * FireEffect::kHeight + c.h - 1] = FireEffect::seedFrom(std::rand());
+            Sint32* e = expected->heat;
+            auto at = [&](int x, int y) { return Uint32(e[((x + c.w) % c.w) * FireEffect::kHeight + y % c.h]); };
+            for (int x = 0; x < c.w; ++x)
+                for (int y = 0; y < c.h; ++y) {
+                    const Uint32 s = at(x, y + 1) + at(x - 1, y + 1) + at(x + 1, y + 1) + at(x, y + 2);
+                    e[x * FireEffect::kHeight + y] = Sint32((s * scale.factor) >> scale.shift);
+                }
+            std::srand(11 + step);
+            f->step();
+            for (int x = 0; x < c.w; ++x)
+                for (int y = 0; y < c.h; ++y)
+                    ASSERT_EQ(f->heat[x * FireEffect::kHeight + y], e[x * FireEffect::kHeight + y])
+                        << "step " << step << " cell " << x << "," << y;
+        }
+    }
+}
+
 TEST(BobImage, HugeHeaderIsRefusedBeforeReading) {
     testScreen();
     std::string header = "BM";

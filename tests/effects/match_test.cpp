@@ -124,7 +124,7 @@ TEST_P(FastMatchesOracle, FireOnEveryPixelSizeAndOddTargets) {
     const Target targets[] = {
         {320, 240, 8}, {320, 240, 24}, {320, 240, 32}, {1, 1, 16},   {1, 7, 16},   {2, 2, 16},
         {2, 3, 16},    {3, 2, 16},     {7, 5, 24},     {13, 17, 16}, {320, 3, 16}, {5, 240, 32},
-        {319, 239, 16},
+        {319, 239, 16}, {9, 10, 16},   {4, 6, 16},
     };
     for (const Target& t : targets) {
         SCOPED_TRACE(testing::Message() << t.w << "x" << t.h << "x" << t.bitsPerPixel);
