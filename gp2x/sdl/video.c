@@ -208,7 +208,7 @@ static void showOne(struct SDL_PrivateVideoData *d)
 static void putRegistersBack(struct SDL_PrivateVideoData *d)
 {
 	int i;
-	if (!d->regs || d->flipShown < 0) return;
+	if (!d->regs || (d->flipShown < 0 && d->queued == 0)) return; /* none of ours was ever queued */
 	while (d->queued > 0) showOne(d); /* their frames were drawn: each is shown, if only for a blank */
 	waitForBlank(d);
 	for (i = 0; i < 4; ++i) d->regs[kAddressRegs[i] / 2] = d->savedRegs[i];

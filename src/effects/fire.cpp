@@ -279,6 +279,26 @@ EFFECTS_AVX2_TARGET void spreadColumnAvx2(Sint32* col, const Sint32* left, const
 }
 #endif
 
+// The presets' scales, found once: on the handheld the search takes a
+// twentieth of a frame, which the frame in which the fire changes its
+// height can ill spare. Any other pair is searched for when it comes.
+struct KnownScale {
+    Uint32 factor = 0;
+    int shift = 0;
+    bool exact = false;
+};
+
+const KnownScale* presetScales() {
+    static KnownScale scales[std::size(kPresets)];
+    static bool found = false;
+    if (!found) {
+        for (size_t i = 0; i < std::size(kPresets); ++i)
+            scales[i].exact = findScale(kPresets[i].multiplier, kPresets[i].divisor, scales[i].factor, scales[i].shift);
+        found = true;
+    }
+    return scales;
+}
+
 } // namespace
 
 bool fireSumHeats(Sint32 multiplier, Sint32 divisor, Uint8 (&heats)[kFireSums]) {
@@ -290,6 +310,8 @@ bool fireSumHeats(Sint32 multiplier, Sint32 divisor, Uint8 (&heats)[kFireSums]) 
 }
 
 FireEffect::FireEffect() : multiplier(128), divisor(513), heat() {}
+
+void FireEffect::prepareScales() { presetScales(); }
 
 void FireEffect::setPreset(int preset) {
     const unsigned row = static_cast<unsigned>(preset); // negative numbers wrap far past the table
@@ -329,7 +351,16 @@ bool FireEffect::prepareScale() {
     if (multiplier != scaledMultiplier || divisor != scaledDivisor) {
         scaledMultiplier = multiplier;
         scaledDivisor = divisor;
-        scaleExact = findScale(multiplier, divisor, scaleFactor, scaleShift);
+        const KnownScale* known = presetScales();
+        size_t i = 0;
+        while (i < std::size(kPresets) && (kPresets[i].multiplier != multiplier || kPresets[i].divisor != divisor)) ++i;
+        if (i < std::size(kPresets)) {
+            scaleExact = known[i].exact;
+            scaleFactor = known[i].factor;
+            scaleShift = known[i].shift;
+        } else {
+            scaleExact = findScale(multiplier, divisor, scaleFactor, scaleShift);
+        }
 #ifdef EFFECTS_ARM
         if (scaleExact) fillSumHeats(scaleFactor, scaleShift, sumHeats);
 #endif

@@ -31,6 +31,10 @@ public:
     bool readPalette(const char* path);
     // Presets 0..10 pick the cooling pair; any other number changes nothing.
     void setPreset(int preset);
+    // Works out every preset's exact scale now (loadPalette does), rather
+    // than in the first frame of each: step() is then as quick in the frame
+    // in which the preset changes as in any other.
+    void prepareScales();
     // Seeds the bottom row, spreads the heat upward in place and draws every
     // cell. A null target or a zero divisor makes it do nothing; a target
     // larger than the field is drawn only over the field's 320x240.

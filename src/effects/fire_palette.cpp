@@ -74,6 +74,7 @@ void readPaletteLines(SDL_RWops* in, Sint32* palette) {
 void FireEffect::loadPalette(SDL_Surface* t) {
     target = t; // whatever becomes of the file
     readPalette(kPalettePath);
+    prepareScales(); // at start-up, not in the show's frames
 }
 
 // Only a regular file is read: a FIFO would block, a device need never end.
