@@ -11,7 +11,8 @@
 #   bash scripts/gp2x.sh --cycles [--memory fast|typical|slow]
 #                                   the whole show in the timed handheld (the ARM920T model's
 #                                   time) at each memory setting, or the one named: a table a
-#                                   scene, and cycles.txt and cycles.png in build-gp2x/cycles/SETTING/
+#                                   scene (with the pictures the panel showed), and cycles.txt,
+#                                   frames.txt and cycles.png in build-gp2x/cycles/SETTING/
 #
 # Everything lands in build-gp2x/: the C libraries and GoogleTest (clibs-<key>/,
 # from Debian's sources by scripts/clibs.sh, built once and kept until their
@@ -117,9 +118,10 @@ if [ "$mode" = --cycles ]; then
       { tail -n 20 "$dir/run.log" >&2; exit 1; }
     [ "$(cat "$dir/run/status")" = exec ] ||
       { echo "gp2x.sh: the $setting run ended '$(cat "$dir/run/status")', not by handing over to the menu" >&2; exit 1; }
-    mv "$dir/run/cycles.txt" "$dir/run/cycles.png" "$dir/"
+    mv "$dir/run/cycles.txt" "$dir/run/cycles.png" "$dir/run/frames.txt" "$dir/"
     echo "== memory $setting: the whole show in $(seconds "$start") s of this machine's time"
-    (cd build/run && ../tools/cyclesplot/cyclesplot "../../$dir/cycles.txt" "../../$dir/cycles.png") | tail -n +2
+    (cd build/run && ../tools/cyclesplot/cyclesplot "../../$dir/cycles.txt" "../../$dir/cycles.png" 0 \
+      "../../$dir/frames.txt") | tail -n +2
   done
   exit 0
 fi

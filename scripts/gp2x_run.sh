@@ -246,7 +246,7 @@ if [ "$timed" = 1 ]; then
   if [ ! -s "$out/cycles.txt" ]; then
     echo "gp2x_run: the timed run wrote no cycles.txt" >&2
   elif [ -x "$plot" ]; then
-    (cd "$repo/build/run" && "$plot" "$out/cycles.txt" "$out/cycles.png" "$from" >"$out/cycles-table.txt") ||
+    (cd "$repo/build/run" && "$plot" "$out/cycles.txt" "$out/cycles.png" "$from" "$out/frames.txt" >"$out/cycles-table.txt") ||
       echo "gp2x_run: cycles.png was not drawn" >&2
   else
     echo "gp2x_run: no cycles.png: build the native cyclesplot first (cmake --build build --target cyclesplot)" >&2

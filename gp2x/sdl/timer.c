@@ -24,6 +24,7 @@ int sched_yield(void);                                             /* and this o
 
 enum {
 	kSliceMs = 5, /* the longest a wait goes without feeding the sound: well under a block */
+	kMixMs = 7,   /* the longest a block of music takes to mix: 1.36 M cycles at 200 MHz */
 	kTickMs = 10  /* the handheld's kernel runs at HZ=100 */
 };
 
@@ -48,7 +49,13 @@ void SDL_Delay(Uint32 ms)
 		const Uint32 done = now - begin;
 		if (done >= ms) return;
 		if (now - pumped >= kSliceMs) {
-			gp2x_audio_pump();
+			/* A block mixed late in the wait would start the next frame
+			 * late: with less than a block's mixing left, the device is fed
+			 * only if it runs dry, and the block waits for the next wait. */
+			if (ms - done >= kMixMs)
+				gp2x_audio_pump();
+			else
+				gp2x_audio_keep_fed();
 			pumped = now;
 		}
 		if (ms - done >= 2 * kTickMs) {
