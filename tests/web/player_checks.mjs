@@ -54,7 +54,12 @@ export async function playerSteps(page, { hashes } = {}) {
   };
 
   await page.press('Space'); // the gesture that starts the show
-  if (!await until(page, () => zorvane.phase() === 'playing' && zorvane.showSeconds() > 0)) {
+  // Playing, and its time moving: a key that comes while the page is still
+  // starting the show (a ?from= start draws the frames before it first) would
+  // reach a show not yet begun.
+  const started = await until(page, () => zorvane.phase() === 'playing' && zorvane.showSeconds() > 0 &&
+    zorvane.showSeconds());
+  if (!started || !await until(page, (t) => zorvane.showSeconds() > t + 0.05, started)) {
     record('the show starts', 'it never played');
     return results;
   }
