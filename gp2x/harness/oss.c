@@ -23,14 +23,22 @@ void dsp_init(struct dsp *d) {
 
 static uint64_t buffer_bytes(const struct dsp *d) { return (uint64_t)d->frag_bytes * (uint64_t)d->frag_count; }
 
-static double byte_rate(const struct dsp *d) {
-    return (double)d->rate * d->channels * (d->format == AFMT_S16_LE ? 2 : 1);
+#define NS_PER_S 1000000000ull
+
+static uint64_t byte_rate(const struct dsp *d) {
+    return (uint64_t)d->rate * (uint64_t)d->channels * (d->format == AFMT_S16_LE ? 2u : 1u);
+}
+
+/* Bytes queued and not yet played, times 10^9. */
+static uint64_t queued_bns(const struct dsp *d) {
+    const uint64_t all = d->written * NS_PER_S;
+    return all > d->consumed_bns ? all - d->consumed_bns : 0;
 }
 
 static void drop_buffer(struct dsp *d, uint64_t size) {
     d->written = size;
     d->base = size;
-    d->consumed = (double)size;
+    d->consumed_bns = size * NS_PER_S;
     d->playing = 0;
     d->dry = 0;
     d->over = 0;
@@ -70,22 +78,22 @@ void dsp_observe(struct dsp *d, int64_t now_ns, uint64_t size) {
     d->written = size;
     int64_t dt = now_ns - d->last_ns;
     if (d->playing && dt > 0) {
-        double rate = byte_rate(d);
-        double wanted = (double)dt * rate / 1e9;
-        double queued = (double)d->written - d->consumed;
+        const uint64_t rate = byte_rate(d);
+        const uint64_t wanted = (uint64_t)dt * rate; /* bytes times 10^9 */
+        const uint64_t queued = queued_bns(d);
         if (queued > 0 && (d->pcm_min < 0 || d->pcm_level < d->pcm_min)) d->pcm_min = d->pcm_level;
         if (wanted <= queued) {
-            d->consumed += wanted;
+            d->consumed_bns += wanted;
         } else {
-            d->consumed = (double)d->written;
-            d->silent_ns += (wanted - queued) / rate * 1e9;
+            d->consumed_bns = d->written * NS_PER_S;
+            d->silent_ns += (double)((wanted - queued) / rate);
             if (!d->dry) ++d->underruns;
             d->dry = 1;
         }
         d->last_ns = now_ns;
     }
     /* A real device would have blocked the write; a plain file takes it. */
-    int over = (double)d->written - d->consumed > (double)buffer_bytes(d) + 0.5;
+    int over = queued_bns(d) > (uint64_t)buffer_bytes(d) * NS_PER_S + NS_PER_S / 2;
     if (over && !d->over) ++d->overfills;
     d->over = over;
 }
@@ -141,9 +149,8 @@ int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t s
             d->oops = (int)cmd;
             return 0;
         }
-        double queued = (double)d->written - d->consumed;
-        double room = (double)buffer_bytes(d) - queued;
-        int free_bytes = room <= 0 ? 0 : room >= (double)buffer_bytes(d) ? (int)buffer_bytes(d) : (int)room;
+        const uint64_t whole = (uint64_t)buffer_bytes(d) * NS_PER_S, queued = queued_bns(d);
+        const int free_bytes = queued >= whole ? 0 : (int)((whole - queued) / NS_PER_S);
         io[0] = free_bytes / d->frag_bytes; /* fragments */
         io[1] = d->frag_count;              /* fragstotal */
         io[2] = d->frag_bytes;              /* fragsize */
@@ -151,8 +158,7 @@ int dsp_ioctl(struct dsp *d, unsigned cmd, int io[4], int64_t now_ns, uint64_t s
         return 0;
     }
     case SNDCTL_DSP_GETODELAY: {
-        double queued = (double)d->written - d->consumed;
-        io[0] = queued <= 0 ? 0 : (int)queued;
+        io[0] = (int)(queued_bns(d) / NS_PER_S);
         return 0;
     }
     default:

@@ -21,7 +21,8 @@ struct dsp {
     int64_t last_ns;
     uint64_t written;
     uint64_t base; /* the file's size when the buffer last started empty (open, RESET) */
-    double consumed;
+    uint64_t consumed_bns; /* bytes played, times 10^9: whole numbers, so that no spacing of the
+                              observations changes a byte of it (a run repeats itself exactly) */
     uint64_t underruns;
     uint64_t overfills;
     double silent_ns;
