@@ -18,7 +18,7 @@ int64_t harness_host_ns(void) {
 
 int64_t harness_now_ns(void) {
     if (!page) return harness_host_ns();
-    return (int64_t)((page->cycles + page->idle_cycles) * (1000000000ull / TIMED_CLOCK_HZ));
+    return (int64_t)((page->cycles + page->idle_cycles) * TIMED_CLOCK_NS_PER_CYCLE);
 }
 
 int harness_clock_timed(const char *path) {
@@ -35,13 +35,14 @@ int harness_clock_timed(const char *path) {
 int harness_clock_is_timed(void) { return page != NULL; }
 
 void harness_clock_slept(int64_t ns) {
-    if (page && ns > 0) page->idle_cycles += (uint64_t)ns / (1000000000ull / TIMED_CLOCK_HZ);
+    if (page && ns > 0) page->idle_cycles += (uint64_t)ns / TIMED_CLOCK_NS_PER_CYCLE;
 }
 
 void harness_clock_hold(int64_t at_ns) {
     if (!page) return;
-    const uint64_t ns_per_cycle = 1000000000ull / TIMED_CLOCK_HZ;
-    page->hold_at = at_ns == INT64_MAX || at_ns < 0 ? 0 : ((uint64_t)at_ns + ns_per_cycle - 1) / ns_per_cycle;
+    page->hold_at = at_ns == INT64_MAX || at_ns < 0
+                        ? 0
+                        : ((uint64_t)at_ns + TIMED_CLOCK_NS_PER_CYCLE - 1) / TIMED_CLOCK_NS_PER_CYCLE;
 }
 
 int harness_clock_holding(void) { return page && page->holding; }

@@ -1012,21 +1012,16 @@ int main(int argc, char **argv) {
         }
 
         /* wake is on the handheld's clock, the deadline on the host's. */
-        int64_t wake = INT64_MAX;
-        if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < wake)
-            wake = S.t0 + S.pad.events[S.pad_next].at_ns;
+        const int64_t pad_at = S.started && S.pad_next < S.pad.count ? S.t0 + S.pad.events[S.pad_next].at_ns : INT64_MAX;
+        const int64_t display_at = display_next_ns(&S.display);
+        const int64_t event = pad_at < display_at ? pad_at : display_at; /* what the program sees change */
+        int64_t wake = event;
         if (S.dsp.present && S.dsp_model.opened && now + DSP_POLL_NS < wake) wake = now + DSP_POLL_NS;
         for (int k = 0; k < S.sleeper_count; ++k)
             if (S.sleepers[k].release_ns < wake) wake = S.sleepers[k].release_ns;
-        if (display_next_ns(&S.display) < wake) wake = display_next_ns(&S.display);
         /* The program reads VSYNC from memory: in a timed run the cycle model
          * stops it at the next edge (or pad event) until the devices are there. */
-        if (harness_clock_is_timed()) {
-            int64_t event = display_next_ns(&S.display);
-            if (S.started && S.pad_next < S.pad.count && S.t0 + S.pad.events[S.pad_next].at_ns < event)
-                event = S.t0 + S.pad.events[S.pad_next].at_ns;
-            harness_clock_hold(S.timed_out || S.handed_over || S.oops ? INT64_MAX : event);
-        }
+        if (harness_clock_is_timed()) harness_clock_hold(S.timed_out || S.handed_over || S.oops ? INT64_MAX : event);
         int64_t wait_ns = wake <= now ? 0 : wake == INT64_MAX ? INT64_MAX : wake - now;
         const int64_t to_deadline = S.deadline - harness_host_ns();
         if (to_deadline < wait_ns) wait_ns = to_deadline < 0 ? 0 : to_deadline;

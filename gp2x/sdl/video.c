@@ -387,7 +387,6 @@ static void copyScreen(Uint8 *page, const SDL_Surface *s)
 	const Uint32 *from = s->pixels;
 	Uint32 *to = (Uint32 *)page;
 	size_t words = (size_t)kWidth * kHeight / 2; /* a multiple of 8 */
-#if defined(__arm__)
 	asm volatile("1:\n\t"
 	             "ldmia %[from]!, {r3, r4, r5, r6, r7, r8, r9, r10}\n\t"
 	             "subs %[words], %[words], #8\n\t"
@@ -396,9 +395,6 @@ static void copyScreen(Uint8 *page, const SDL_Surface *s)
 	             : [from] "+r"(from), [to] "+r"(to), [words] "+r"(words)
 	             :
 	             : "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "cc", "memory");
-#else
-	SDL_memcpy(to, from, words * 4);
-#endif
 }
 
 /* A page to copy the next frame into: a free one, or with two waiting the

@@ -62,7 +62,7 @@ static void flip_line(void) {
     last_slept = slept;
     if (!of_show) return;
     const uint64_t busy = d[PHASE_DRAW] + d[PHASE_FLIP] + d[PHASE_MUSIC] + d[PHASE_SOUND] + d[PHASE_EVENTS];
-    const uint64_t ns = (page->cycles + slept) * 5; /* 200 MHz: 5 ns a cycle */
+    const uint64_t ns = (page->cycles + slept) * TIMED_CLOCK_NS_PER_CYCLE;
     fprintf(out, "%" PRIu64 ".%03" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64
                  " %" PRIu64 "\n",
             ns / 1000000, ns / 1000 % 1000, busy, d[PHASE_DRAW], d[PHASE_FLIP], d[PHASE_MUSIC], d[PHASE_SOUND],

@@ -24,6 +24,7 @@
 
 #define TIMED_CLOCK_ENV "ARMCYCLES_CLOCK" /* the page's file */
 #define TIMED_CLOCK_HZ 200000000ull        /* the ARM920T's clock */
+#define TIMED_CLOCK_NS_PER_CYCLE (1000000000ull / TIMED_CLOCK_HZ)
 #define TIMED_CLOCK_EPOCH 1160000000ull    /* seconds: a fixed date, so runs repeat exactly */
 
 struct timed_clock_page {
